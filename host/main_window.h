@@ -1,0 +1,17 @@
+#pragma once
+#include <QWidget>
+
+class PluginRegistry;
+class QVBoxLayout;
+
+// The one main window; holds the app's root once the app has started.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(PluginRegistry &registry, QWidget *parent = nullptr);
+    // Installs the app's root, keeping the window's frame as it was.
+    void setContent(QWidget *content);
+
+private:
+    QVBoxLayout *m_layout;
+};

@@ -1,0 +1,48 @@
+#include "app_scope.h"
+
+#include "config/app_controller/add_controller_cubit.h"
+#include "config/app_controller/storg/app_storg.h"
+#include "data/local_storg/share_preferences.h"
+#include "platform/plugin_registry.h"
+#include "platform/preferences_store.h"
+
+#include <QNetworkAccessManager>
+
+AppScope::AppScope(PluginRegistry &plugins, AppSettings settings, AppConfig &appConfig, std::unique_ptr<AppStorg> storg,
+                   QObject *parent)
+    : QObject(parent), m_plugins(plugins), m_settings(std::move(settings)), m_appConfig(appConfig),
+      m_network(new QNetworkAccessManager(this)), m_storg(storg.release())
+{
+    m_storg->setParent(this);
+    m_localizations = lookupAppLocalizations(appController().state().locale);
+    if (!m_localizations)
+        m_localizations = lookupAppLocalizations(QStringLiteral("ar"));
+    connect(&appController(), &AppControllerCubit::stateChanged, this,
+            [this](const AppControllerState &state) { applyLocale(state.locale); });
+}
+
+SharePreferencesClass &AppScope::sharePreferences()
+{
+    if (!m_sharePreferences) {
+        m_sharePreferences = new SharePreferencesClass(m_plugins.find<PreferencesStore>(),
+                                                       &QDateTime::currentDateTime, this);
+        m_sharePreferences->init();
+    }
+    return *m_sharePreferences;
+}
+
+AppControllerCubit &AppScope::appController()
+{
+    if (!m_appController)
+        m_appController = new AppControllerCubit(*m_storg, m_storg->getLang(), this);
+    return *m_appController;
+}
+
+void AppScope::applyLocale(const QString &code)
+{
+    auto next = lookupAppLocalizations(code);
+    if (!next)
+        next = lookupAppLocalizations(QStringLiteral("ar"));
+    m_localizations = std::move(next);
+    emit localeChanged();
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+// Short messages over every page, each shown for five seconds.
+class ToastLayer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int displayMs = 5000;
+    explicit ToastLayer(QWidget *parent);
+    void showToast(const QString &text);
+    QString currentText() const { return m_label->isVisible() ? m_label->text() : QString(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    QLabel *m_label;
+    QTimer m_timer;
+};

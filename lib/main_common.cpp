@@ -1,0 +1,34 @@
+#include "main_common.h"
+
+#include "app_scope.h"
+#include "config/app/app_config.h"
+#include "config/app/main_windows.h"
+#include "config/assets/app_fonts.h"
+#include "config/app_controller/storg/app_storg.h"
+#include "config/routes/generate_routes.h"
+#include "platform/plugin_registry.h"
+#include "platform/standard_directories.h"
+#include "platform/window_manager.h"
+
+#include <QStandardPaths>
+
+QCoro::Task<MyApp *> mainCommon(PluginRegistry &plugins, AppEntryOptions options)
+{
+    registerAppFonts();
+    auto *directories = plugins.find<StandardDirectories>();
+    const QString supportDir = directories
+        ? directories->applicationSupport()
+        : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    KeyValueBox box = KeyValueBox::open(supportDir, QStringLiteral("appConfig"));
+    std::unique_ptr<AppStorg> storg = co_await AppStorg::open(std::move(box), CredentialStore(options.credentialService));
+
+    auto *appConfig = new AppConfig(plugins.find<WindowManager>());
+    auto *scope = new AppScope(plugins, AppSettings::load(), *appConfig, std::move(storg));
+    appConfig->setParent(scope);
+
+    MyApp::PageFactory routes = options.routes ? options.routes : &GenerateAppRouts::onGenerateRoute;
+    auto *app = new MyApp(*scope, std::move(routes));
+    scope->setParent(app);
+    co_await mainWindows(*appConfig);
+    co_return app;
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tolvik needs to build, run and test. Quiet when all are present.
+set -euo pipefail
+packages=(
+  g++ cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
+  qcoro-qt6-dev qtkeychain-qt6-dev libquazip1-qt6-dev libssl-dev
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  pulseaudio pulseaudio-utils
+  fonts-noto-core fonts-dejavu-core
+  libbenchmark-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; else SUDO=; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
