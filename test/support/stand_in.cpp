@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "stand_in.h"
 
 #include <QEventLoop>

@@ -3,6 +3,7 @@
 #include "config/routes/navigator.h"
 #include "main_common.h"
 #include "support/fake_plugins.h"
+#include "test_paths.h"
 
 #include <QApplication>
 #include <QCoroTask>

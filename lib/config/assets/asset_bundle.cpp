@@ -1,5 +1,7 @@
 #include "asset_bundle.h"
 
+#include "build_paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
