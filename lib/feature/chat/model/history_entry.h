@@ -1,0 +1,12 @@
+#pragma once
+#include <QJsonObject>
+#include <QString>
+
+// One entry of a history sent to the models: {"role": "system" | "user" | "assistant", "content": text}.
+struct HistoryEntry {
+    QString role;
+    QString content;
+
+    bool operator==(const HistoryEntry &) const = default;
+    QJsonObject toJson() const { return {{QStringLiteral("role"), role}, {QStringLiteral("content"), content}}; }
+};
