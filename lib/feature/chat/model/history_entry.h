@@ -1,5 +1,4 @@
 #pragma once
-#include <QJsonObject>
 #include <QString>
 
 // One entry of a history sent to the models: {"role": "system" | "user" | "assistant", "content": text}.
@@ -8,5 +7,4 @@ struct HistoryEntry {
     QString content;
 
     bool operator==(const HistoryEntry &) const = default;
-    QJsonObject toJson() const { return {{QStringLiteral("role"), role}, {QStringLiteral("content"), content}}; }
 };
