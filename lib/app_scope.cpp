@@ -21,6 +21,13 @@ AppScope::AppScope(PluginRegistry &plugins, AppSettings settings, AppConfig &app
             [this](const AppControllerState &state) { applyLocale(state.locale); });
 }
 
+AppAssets &AppScope::appAssets()
+{
+    if (!m_appAssets)
+        m_appAssets = std::make_unique<AppAssets>();
+    return *m_appAssets;
+}
+
 SharePreferencesClass &AppScope::sharePreferences()
 {
     if (!m_sharePreferences) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "app_localizations_generated.h"
+#include "config/assets/app_assets.h"
 #include "config/app/screen_util.h"
 #include "config/settings/app_settings.h"
 
@@ -27,6 +28,7 @@ public:
     AppConfig &appConfig() const { return m_appConfig; }
     QNetworkAccessManager &network() const { return *m_network; }
 
+    AppAssets &appAssets();
     SharePreferencesClass &sharePreferences();
     AppStorg &appStorg() const { return *m_storg; }
     AppControllerCubit &appController();
@@ -47,6 +49,7 @@ private:
     AppConfig &m_appConfig;
     QNetworkAccessManager *m_network;
     AppStorg *m_storg;
+    std::unique_ptr<AppAssets> m_appAssets;
     SharePreferencesClass *m_sharePreferences = nullptr;
     AppControllerCubit *m_appController = nullptr;
     std::unique_ptr<AppLocalizations> m_localizations;
