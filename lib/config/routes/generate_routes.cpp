@@ -1,10 +1,19 @@
 #include "generate_routes.h"
 
+#include "app_scope.h"
+#include "config/app/app_config.h"
 #include "config/app/view/app_context.h"
+#include "feature/chat/view/chat_gpt.h"
 
 QWidget *GenerateAppRouts::onGenerateRoute(const RouteSettings &settings, AppContext &context)
 {
-    (void)settings;
-    (void)context;
+    if (settings.name == QLatin1String("/ChatGPT")) {
+        const QVariantMap &arguments = settings.arguments;
+        // The window grows while the chat is built; nothing waits for it.
+        context.scope.appConfig().setMaximize();
+        return new ChatGPT(context, arguments.value(QStringLiteral("isPrivate")).toBool(),
+                           arguments.value(QStringLiteral("isCustomLibrary")).toBool(),
+                           arguments.value(QStringLiteral("massageCustomLibrary")).toString());
+    }
     return nullptr;
 }

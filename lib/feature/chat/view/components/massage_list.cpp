@@ -1,7 +1,7 @@
 #include "massage_list.h"
 
 #include "app_scope.h"
-#include "feature/chat/bloc/chat_bloc.h"
+#include "chat_events.h"
 #include "massage_document.h"
 #include "massage_text_view.h"
 #include "single_massage_view.h"
@@ -13,8 +13,8 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-MassageList::MassageList(ChatBloc &bloc, AppScope &scope, QWidget *parent)
-    : QAbstractScrollArea(parent), m_bloc(bloc), m_scope(scope)
+MassageList::MassageList(ChatEvents &chat, AppScope &scope, QWidget *parent)
+    : QAbstractScrollArea(parent), m_chat(chat), m_scope(scope)
 {
     setObjectName(QStringLiteral("massageList"));
     setFrameShape(QFrame::NoFrame);
@@ -292,7 +292,7 @@ void MassageList::layoutRows()
         if (fresh) {
             row = m_spareRows.isEmpty() ? nullptr : m_spareRows.takeLast();
             if (!row) {
-                row = new ChatMassageItem(m_bloc, m_scope, viewport());
+                row = new ChatMassageItem(m_chat, m_scope, viewport());
                 connect(row, &ChatMassageItem::directionToggled, this, &MassageList::onDirectionToggled);
             }
         }

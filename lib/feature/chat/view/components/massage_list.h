@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 class AppScope;
-class ChatBloc;
+class ChatEvents;
 class ChatMassageItem;
 class MassageDocument;
 class QVariantAnimation;
@@ -31,7 +31,7 @@ public:
     // Laid-out texts kept for messages out of view.
     static constexpr int keptDocuments = 48;
 
-    MassageList(ChatBloc &bloc, AppScope &scope, QWidget *parent = nullptr);
+    MassageList(ChatEvents &chat, AppScope &scope, QWidget *parent = nullptr);
     ~MassageList() override;
 
     // Follows the state: the mode's history and, while an answer is written, the live entry.
@@ -80,7 +80,7 @@ private:
     int rowWidth() const;
     Qt::LayoutDirection directionOf(const ChatModel &model, const MassageDocument &document) const;
 
-    ChatBloc &m_bloc;
+    ChatEvents &m_chat;
     AppScope &m_scope;
     bool m_isPrivate = false;
     QList<Entry> m_entries;

@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-MassageView::MassageView(ChatBloc &bloc, AppScope &scope, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_title(new QLabel(this)), m_list(new MassageList(bloc, scope, this))
+MassageView::MassageView(ChatEvents &chat, AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_title(new QLabel(this)), m_list(new MassageList(chat, scope, this))
 {
     setObjectName(QStringLiteral("massageView"));
     m_title->setObjectName(QStringLiteral("titleForChat"));

@@ -2,7 +2,7 @@
 #include <QWidget>
 
 class AppScope;
-class ChatBloc;
+class ChatEvents;
 class MassageList;
 class QLabel;
 struct ChatState;
@@ -11,7 +11,7 @@ struct ChatState;
 class MassageView : public QWidget {
     Q_OBJECT
 public:
-    MassageView(ChatBloc &bloc, AppScope &scope, QWidget *parent = nullptr);
+    MassageView(ChatEvents &chat, AppScope &scope, QWidget *parent = nullptr);
 
     void setState(const ChatState &state);
     MassageList *list() const { return m_list; }

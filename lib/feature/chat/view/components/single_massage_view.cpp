@@ -3,7 +3,7 @@
 #include "app_scope.h"
 #include "chat_icons.h"
 #include "config/assets/asset_bundle.h"
-#include "feature/chat/bloc/chat_bloc.h"
+#include "chat_events.h"
 #include "massage_document.h"
 #include "massage_text_view.h"
 
@@ -58,8 +58,8 @@ void paintShadow(QPainter &p, const QRectF &card)
 
 } // namespace
 
-ChatMassageItem::ChatMassageItem(ChatBloc &bloc, AppScope &scope, QWidget *parent)
-    : QWidget(parent), m_bloc(bloc), m_scope(scope), m_textView(new MassageTextView(this)),
+ChatMassageItem::ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_chat(chat), m_scope(scope), m_textView(new MassageTextView(this)),
       m_readAloud(new ChatIconButton(ChatIcon::play, accent, actionIconSize, this)),
       m_stopReading(new ChatIconButton(ChatIcon::stop, stopGreen, actionIconSize, this)),
       m_copy(new ChatIconButton(ChatIcon::copy, Qt::white, actionIconSize, this)),
@@ -68,9 +68,9 @@ ChatMassageItem::ChatMassageItem(ChatBloc &bloc, AppScope &scope, QWidget *paren
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_textView->installEventFilter(this);
-    m_textView->setOnLink([this](const QString &url) { m_bloc.add(LaunchUrlText{url}); });
-    connect(m_readAloud, &QAbstractButton::clicked, this, [this] { m_bloc.add(PlayAudioText{m_index, model()}); });
-    connect(m_stopReading, &QAbstractButton::clicked, this, [this] { m_bloc.add(StopPlayAudio{}); });
+    m_textView->setOnLink([this](const QString &url) { m_chat.add(LaunchUrlText{url}); });
+    connect(m_readAloud, &QAbstractButton::clicked, this, [this] { m_chat.add(PlayAudioText{m_index, model()}); });
+    connect(m_stopReading, &QAbstractButton::clicked, this, [this] { m_chat.add(StopPlayAudio{}); });
     connect(m_copy, &QAbstractButton::clicked, this, &ChatMassageItem::copyText);
     connect(m_direction, &QAbstractButton::clicked, this, &ChatMassageItem::toggleDirection);
     connect(m_putBack, &QAbstractButton::clicked, this, &ChatMassageItem::putBack);
@@ -269,7 +269,7 @@ void ChatMassageItem::applyTexts()
 void ChatMassageItem::copyText()
 {
     QApplication::clipboard()->setText(text());
-    m_bloc.add(AddErrorMassage{m_scope.langKey().textCopied()});
+    m_chat.add(AddErrorMassage{m_scope.langKey().textCopied()});
 }
 
 void ChatMassageItem::toggleDirection()
@@ -293,6 +293,6 @@ void ChatMassageItem::toggleDirection()
 
 void ChatMassageItem::putBack()
 {
-    if (TextEditingController *controller = m_bloc.state().textController)
+    if (TextEditingController *controller = m_chat.state().textController)
         controller->setText(m_model ? m_model->content : text());
 }

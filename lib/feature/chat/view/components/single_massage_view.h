@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class AppScope;
-class ChatBloc;
+class ChatEvents;
 class ChatIconButton;
 class MassageDocument;
 class MassageTextView;
@@ -26,7 +26,7 @@ public:
     static constexpr int actionGap = 8;
     static constexpr int actionLineHeight = actionPadding * 2 + actionIconSize + 12;
 
-    ChatMassageItem(ChatBloc &bloc, AppScope &scope, QWidget *parent = nullptr);
+    ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *parent = nullptr);
 
     // A message of the history.
     void setMessage(const ChatModelPtr &model, int index, bool isPrivate, MassageDocument *document);
@@ -76,7 +76,7 @@ private:
     void toggleDirection();
     void putBack();
 
-    ChatBloc &m_bloc;
+    ChatEvents &m_chat;
     AppScope &m_scope;
     ChatModelPtr m_model;
     TextNotifierPtr m_live;
