@@ -217,6 +217,8 @@ void MessageField::setTextDirection(Qt::LayoutDirection direction, Qt::Alignment
         return;
     m_direction = direction;
     m_alignment = alignment;
+    // The hint and the scroll bar follow the field's own direction, not the interface's.
+    setLayoutDirection(direction);
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(direction);
     option.setAlignment(alignment | Qt::AlignAbsolute);

@@ -50,7 +50,7 @@ private:
 
     ChatIconButton *m_clear;
     int m_lines = 1;
-    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     QTimer m_blink;
     bool m_caretOn = true;
