@@ -77,6 +77,34 @@ struct ChatScreenFixture {
     }
     bool screenshot(const QString &name) { return ScreenHarness::saveScreenshot(window(), name); }
 
+    // Records every event the screen sends from now on.
+    void tapEvents()
+    {
+        screen->events().setTap([this](const ChatEvent &event) { sent.append(event); });
+    }
+    template <typename E> QList<E> sentOf() const
+    {
+        QList<E> out;
+        for (const ChatEvent &event : sent)
+            if (const E *e = std::get_if<E>(&event))
+                out.append(*e);
+        return out;
+    }
+    // A state as the chat would publish it, starting from the current one.
+    ChatState stateWith(const std::function<void(ChatState &)> &change) const
+    {
+        ChatState next = state();
+        change(next);
+        return next;
+    }
+    bool activate()
+    {
+        window()->activateWindow();
+        return QTest::qWaitForWindowActive(window());
+    }
+
+    QList<ChatEvent> sent;
+
     StandIn standIn;
     std::unique_ptr<ScreenHarness> harness;
     QPointer<ChatGPT> screen;
