@@ -17,13 +17,13 @@ struct ChatScreenFixture {
     static constexpr auto chatbotId = "tolvik-test-bot-001";
 
     ChatScreenFixture(const QString &lang, bool isPrivate, bool isCustomLibrary, const QString &library = {},
-                      QSize size = {1280, 800})
+                      QSize size = {1280, 800}, MyApp::PageFactory routes = {})
     {
         const QByteArray url = standIn.baseUrl().toUtf8();
         const QByteArray config = "[servers]\nopenAiBaseUrl=" + url + "\nchatbaseBaseUrl=" + url
                                   + "\n[secrets]\nchatbaseApiKey=" + chatbaseKey + "\nchatbaseChatbotId=" + chatbotId
                                   + "\n";
-        harness = std::make_unique<ScreenHarness>(lang, MyApp::PageFactory{}, size, config);
+        harness = std::make_unique<ScreenHarness>(lang, std::move(routes), size, config);
         // Kept in memory at once; the credential store may be missing here, which the chat does not mind.
         harness->scope().appStorg().setApiKey(QStringLiteral("sk-test-key"));
         QVariantMap arguments{{QStringLiteral("isPrivate"), isPrivate},
