@@ -178,6 +178,7 @@ ContentDialog::ContentDialog(ChatEvents &chat, AppScope &scope, const ChatState 
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("formFieldsContent"));
     m_scroll->setStyleSheet(QStringLiteral(
         "QScrollArea#formFields { background: transparent; }"
         "QScrollBar:vertical { background: #252626; width: 10px; }"

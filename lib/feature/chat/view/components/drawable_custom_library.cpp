@@ -135,6 +135,8 @@ DrawableCustomLibrary::DrawableCustomLibrary(ChatEvents &chat, AppScope &scope, 
     layout->addLayout(m_list);
     layout->addStretch(1);
     setWidget(m_content);
+    // The scroll area paints its content by default; the menu lies on the page's own dark colour.
+    m_content->setAutoFillBackground(false);
 }
 
 void DrawableCustomLibrary::setState(const ChatState &state)
