@@ -80,9 +80,12 @@ void MassageList::setState(const ChatState &state)
 
 void MassageList::syncHistory(const QList<ChatModelPtr> &list)
 {
+    // The engine appends to a copy of its list or replaces it: the entries in common are kept.
     qsizetype common = 0;
     const qsizetype shared = std::min(list.size(), m_entries.size());
-    while (common < shared && m_entries[common].model == list[common])
+    const Entry *entries = m_entries.constData();
+    const ChatModelPtr *models = list.constData();
+    while (common < shared && entries[common].model.get() == models[common].get())
         ++common;
     for (qsizetype i = common; i < m_entries.size(); ++i) {
         if (ChatMassageItem *row = m_visible.take(int(i))) {
