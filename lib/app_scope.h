@@ -10,6 +10,7 @@
 class AppConfig;
 class AppControllerCubit;
 class AppStorg;
+class LibraryRensko;
 class PluginRegistry;
 class QNetworkAccessManager;
 class SharePreferencesClass;
@@ -29,6 +30,7 @@ public:
 
     SharePreferencesClass &sharePreferences();
     AppStorg &appStorg() const { return *m_storg; }
+    LibraryRensko &libraryRensko() const { return *m_libraryRensko; }
     AppControllerCubit &appController();
     ScreenUtil &screenUtil() { return m_screenUtil; }
 
@@ -47,6 +49,7 @@ private:
     AppConfig &m_appConfig;
     QNetworkAccessManager *m_network;
     AppStorg *m_storg;
+    LibraryRensko *m_libraryRensko;
     SharePreferencesClass *m_sharePreferences = nullptr;
     AppControllerCubit *m_appController = nullptr;
     std::unique_ptr<AppLocalizations> m_localizations;
