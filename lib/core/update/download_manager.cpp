@@ -66,7 +66,7 @@ void DownloadTask::request(qint64 offset)
     m_offset = offset;
     m_received = 0;
     m_total = -1;
-    m_headChecked = false;
+    m_head = Head::unchecked;
     QNetworkRequest req{QUrl(m_url)};
     // Byte ranges count the bytes as sent: no transparent decompression.
     req.setRawHeader("Accept-Encoding", "identity");
@@ -82,13 +82,12 @@ void DownloadTask::request(qint64 offset)
 
 bool DownloadTask::acceptHead()
 {
-    if (m_headChecked)
-        return true;
-    m_headChecked = true;
+    if (m_head != Head::unchecked)
+        return m_head == Head::accepted;
+    m_head = Head::rejected;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).isValid()
-        ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
-        : -1;
+    const QVariant lengthHeader = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 length = lengthHeader.isValid() ? lengthHeader.toLongLong() : -1;
     if (m_offset > 0 && status == 206) {
         const ContentRange range = parseContentRange(m_reply->rawHeader("Content-Range"));
         if (range.first != m_offset) {
@@ -96,23 +95,28 @@ bool DownloadTask::acceptHead()
             return false;
         }
         m_total = range.total >= 0 ? range.total : (length >= 0 ? m_offset + length : -1);
+        m_head = Head::accepted;
         return true;
     }
-    if (m_offset > 0 && (status == 200 || status == 416)) {
-        // The server sends the whole file again (or cannot serve the range): begin again from byte 0.
-        if (status == 416) {
-            restartFromZero();
-            return false;
-        }
-        m_file.resize(0);
-        m_file.seek(0);
-        m_offset = 0;
+    if (m_offset > 0 && status == 416) {
+        restartFromZero();
+        return false;
     }
+    // An error status ends the reply with its error; its body is not the file.
+    if (status >= 400)
+        return false;
     if (status != 200) {
         fail(QStringLiteral("answered with status %1").arg(status));
         return false;
     }
+    if (m_offset > 0) {
+        // The server ignored the range and sends the whole file: begin again from byte 0.
+        m_file.resize(0);
+        m_file.seek(0);
+        m_offset = 0;
+    }
     m_total = length;
+    m_head = Head::accepted;
     return true;
 }
 
@@ -149,13 +153,16 @@ void DownloadTask::onFinished()
         return;
     if (m_reply->error() != QNetworkReply::NoError) {
         // Whatever arrived of an accepted answer stays in the part, for the next start to continue.
-        if (m_headChecked)
+        if (m_head == Head::accepted)
             store(m_reply->readAll());
         fail(m_reply->errorString());
         return;
     }
-    if (!acceptHead())
+    if (!acceptHead()) {
+        if (m_reply)
+            fail(QStringLiteral("answered with status %1").arg(m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
         return;
+    }
     if (!store(m_reply->readAll()))
         return;
     detachReply();
@@ -179,7 +186,7 @@ void DownloadTask::pause()
 {
     if (m_status.value() != DownloadStatus::running)
         return;
-    if (m_reply && m_headChecked && !store(m_reply->readAll()))
+    if (m_reply && m_head == Head::accepted && !store(m_reply->readAll()))
         return;
     detachReply();
     m_file.close();

@@ -75,7 +75,8 @@ private:
     qint64 m_offset = 0;
     qint64 m_received = 0;
     qint64 m_total = -1;
-    bool m_headChecked = false;
+    enum class Head { unchecked, accepted, rejected };
+    Head m_head = Head::unchecked;
 };
 
 // The app's downloads, keyed by address.
