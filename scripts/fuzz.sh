@@ -12,7 +12,7 @@ export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 for target in "$build"/fuzz/fuzz_*; do
   [[ -f "$target" && -x "$target" ]] || continue
   name=$(basename "$target")
-  corpus=fuzz/corpus/$name
+  corpus=fuzz/corpus/${name#fuzz_}
   mkdir -p "$corpus"
   found=$(mktemp -d)
   echo "fuzzing $name for ${seconds}s"
