@@ -9,9 +9,10 @@ constexpr QByteArrayView dataPrefix("data: ");
 constexpr QByteArrayView doneMark("[DONE]");
 } // namespace
 
-bool isValidUtf8(QByteArrayView bytes)
+qsizetype validUtf8Prefix(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *p = begin;
     const auto *end = p + bytes.size();
     while (p < end) {
         // Runs of ASCII, eight bytes at a time.
@@ -39,20 +40,20 @@ bool isValidUtf8(QByteArrayView bytes)
         } else if ((c & 0xF8) == 0xF0) {
             length = 4, min = 0x10000, cp = c & 0x07;
         } else {
-            return false;
+            return p - begin;
         }
         if (end - p < length)
-            return false;
+            return p - begin;
         for (int i = 1; i < length; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                return false;
+                return p - begin;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+            return p - begin;
         p += length;
     }
-    return true;
+    return p - begin;
 }
 
 void OpenAIStreamParser::feed(QByteArrayView bytes, std::vector<OpenAIStreamEvent> &out)

@@ -47,5 +47,9 @@ private:
     bool m_failed = false;
 };
 
-// True when the bytes are well-formed UTF-8.
-bool isValidUtf8(QByteArrayView bytes);
+// How many leading bytes are well-formed UTF-8 (all of them when the bytes are).
+qsizetype validUtf8Prefix(QByteArrayView bytes);
+inline bool isValidUtf8(QByteArrayView bytes)
+{
+    return validUtf8Prefix(bytes) == bytes.size();
+}
