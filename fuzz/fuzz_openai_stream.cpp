@@ -1,7 +1,9 @@
 // The stream line splitter and chunk decoder: the same bytes whole, one byte at a time, or in
-// pieces cut by the input itself give the same events, and no input crashes the decoder.
+// pieces cut by the input itself give the same events, and the decoder reads every event as a chunk
+// taken from Qt's JSON document.
 #include "openai/openai_models.h"
 #include "openai/openai_stream_parser.h"
+#include "reference_chunk_decoder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,17 @@ std::vector<OpenAIStreamEvent> parse(QByteArrayView bytes, const std::vector<qsi
     parser.feed(bytes.sliced(at), out);
     parser.finish(out);
     return out;
+}
+
+void sameAsReference(const QByteArray &json)
+{
+    std::optional<OpenAIStreamChatCompletionModel> fast;
+    try {
+        fast = OpenAIStreamChatCompletionModel::fromJson(json);
+    } catch (const std::exception &) {
+    }
+    if (fast != ReferenceChunkDecoder::decode(json))
+        std::abort();
 }
 
 } // namespace
@@ -48,15 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
 
     for (const OpenAIStreamEvent &event : whole) {
-        if (event.kind != OpenAIStreamEvent::Kind::Data)
-            continue;
-        try {
-            const OpenAIStreamChatCompletionModel chunk = OpenAIStreamChatCompletionModel::fromMap(event.json);
-            for (const auto &choice : chunk.choices)
-                (void)choice.delta.content.value_or(QString()).size();
-        } catch (const std::exception &) {
-            // A data line that is no chunk fails the stream; that is no crash.
-        }
+        if (event.kind == OpenAIStreamEvent::Kind::Data)
+            sameAsReference(event.data);
     }
+    // The decoder on the raw input too, when it is UTF-8 as every line of a stream must be.
+    if (isValidUtf8(bytes))
+        sameAsReference(bytes.toByteArray());
     return 0;
 }
