@@ -103,3 +103,4 @@ constexpr int64_t megabyte = 1 << 20;
 
 BENCHMARK(bareLoop)->Arg(10 * megabyte)->Unit(benchmark::kMillisecond);
 BENCHMARK(streamPath)->Arg(10 * megabyte)->Arg(1 * megabyte)->Arg(4 * megabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
