@@ -99,14 +99,12 @@ void SplashScreen::placeChildren()
     const int w = width();
     const int h = height();
 
+    // The row spans the window's height: the logo centred in it, the product name 110 below its top.
     // The logo shrinks when the row is too narrow for it beside the product name.
     const int nameWidth = RenskoName::logoSize.width();
-    const int logoSide = std::clamp(w - logoGap - nameWidth, 0, logoHeight);
-    const int columnHeight = nameTop + RenskoName::logoSize.height();
-    const int rowHeight = std::max(logoSide, columnHeight);
-    const int rowTop = (h - rowHeight) / 2;
-    m_logo->setGeometry(0, rowTop + (rowHeight - logoSide) / 2, logoSide, logoSide);
-    m_name->move(logoSide + logoGap, rowTop + (rowHeight - columnHeight) / 2 + nameTop);
+    const int logoSide = std::clamp(w - logoGap - nameWidth, 0, std::min(logoHeight, h));
+    m_logo->setGeometry(0, (h - logoSide) / 2, logoSide, logoSide);
+    m_name->move(logoSide + logoGap, nameTop);
 
     const QSizeF companySize = m_companyLogo->defaultSize();
     const int companyWidth = companySize.isEmpty()
