@@ -15,8 +15,50 @@ ModalDialog::ModalDialog(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::Frame
         owner->window()->installEventFilter(this);
 }
 
+namespace {
+
+// Dims the window under an open dialog; it takes no input itself (the dialog is modal).
+class Barrier : public QWidget {
+public:
+    explicit Barrier(QWidget *window) : QWidget(window)
+    {
+        setObjectName(QStringLiteral("dialogBarrier"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        show();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 138));
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+
+} // namespace
+
+ModalDialog::~ModalDialog()
+{
+    delete m_barrier;
+}
+
 void ModalDialog::present()
 {
+    if (parentWidget() && !m_barrier)
+        m_barrier = new Barrier(parentWidget()->window());
+    connect(this, &QDialog::finished, this, [this] {
+        if (m_barrier)
+            m_barrier->deleteLater();
+    });
     adjustSize();
     centreOverOwner();
     open();

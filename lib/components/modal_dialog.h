@@ -1,13 +1,16 @@
 #pragma once
 #include <QDialog>
 #include <QPainterPath>
+#include <QPointer>
 
 // A frameless modal dialog that neither Escape nor a click outside closes; only its own controls or its
-// owner do. Subclasses describe their panel's shape and lay out their content inside it.
+// owner do. While it is open the owner's window is dimmed. Subclasses describe their panel's shape and
+// lay out their content inside it.
 class ModalDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ModalDialog(QWidget *owner);
+    ~ModalDialog() override;
 
     // Shows the dialog over the owner's window, window-modal, without waiting for it.
     void present();
@@ -29,5 +32,6 @@ private:
     void centreOverOwner();
 
     QColor m_panelColor{0xFF252626};
+    QPointer<QWidget> m_barrier;
     bool m_closingAllowed = false;
 };

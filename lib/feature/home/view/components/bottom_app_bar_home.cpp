@@ -62,7 +62,7 @@ BottomAppBarHome::BottomAppBarHome(AppScope &scope, std::function<void()> openLa
     m_rights = makeText(rightsLine(scope.settings().makerRightsNotice, QDate::currentDate().year()), "rightsNotice");
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 12, 0);
+    layout->setContentsMargins(sideMargin, 0, sideMargin, 0);
     layout->setSpacing(0);
     layout->addWidget(m_switcher, 0, Qt::AlignBottom);
     layout->addSpacing(aboutGap);

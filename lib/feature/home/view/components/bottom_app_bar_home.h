@@ -26,6 +26,7 @@ class BottomAppBarHome : public QWidget {
 public:
     static constexpr int barHeight = 50;
     static constexpr int aboutGap = 50;
+    static constexpr int sideMargin = 12;
     // openLangMenu: opens the radial language menu.
     BottomAppBarHome(AppScope &scope, std::function<void()> openLangMenu, std::function<void()> onAbout,
                      QWidget *parent = nullptr);

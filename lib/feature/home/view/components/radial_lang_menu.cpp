@@ -88,7 +88,7 @@ bool RadialLangMenu::anchoredRight() const
 
 QPointF RadialLangMenu::centre() const
 {
-    return anchoredRight() ? QPointF(side - cornerInset, side - cornerInset) : QPointF(cornerInset, side - cornerInset);
+    return anchoredRight() ? QPointF(side - insetX, side - insetY) : QPointF(insetX, side - insetY);
 }
 
 void RadialLangMenu::place()

@@ -1,4 +1,7 @@
 #pragma once
+#include "bottom_app_bar_home.h"
+#include "core/change_lang/change_lang_switcher.h"
+
 #include <QAbstractButton>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -31,8 +34,10 @@ public:
     static constexpr int radius = 50;
     static constexpr int toggleSize = 25;
     static constexpr int animationMs = 500;
-    static constexpr int cornerInset = 25; // the toggle's centre from the corner: the switcher's centre
-    static constexpr int side = cornerInset + radius + RadialLangItem::diameter;
+    // The toggle's centre from the corner: the centre of the foot bar's language switcher.
+    static constexpr int insetX = BottomAppBarHome::sideMargin + ChangeLangSwitcher::radius + ChangeLangSwitcher::margin;
+    static constexpr int insetY = BottomAppBarHome::barHeight / 2;
+    static constexpr int side = insetX + radius + RadialLangItem::diameter;
 
     RadialLangMenu(AppScope &scope, std::function<void(const QString &)> onChoose, QWidget *parent);
 

@@ -140,9 +140,7 @@ AboutAppDialog::AboutAppDialog(AppScope &scope, QWidget *owner) : ModalDialog(ow
     title->setObjectName(QStringLiteral("aboutTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFixedSize(titleBox);
-    title->setAutoFillBackground(false);
-    title->setStyleSheet(QStringLiteral("background: #FBA919;"));
-    title->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_title = title;
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
 
@@ -178,4 +176,5 @@ void AboutAppDialog::paintEvent(QPaintEvent *event)
     ModalDialog::paintEvent(event);
     QPainter p(this);
     p.fillRect(QRectF(accentInset, 0, width() - 2 * accentInset, 2), QColor(0xFFFBA919));
+    p.fillRect(m_title->geometry(), QColor(0xFFFBA919));
 }

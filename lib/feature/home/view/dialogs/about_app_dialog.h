@@ -20,4 +20,7 @@ public:
 protected:
     QPainterPath panelShape() const override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_title = nullptr;
 };
