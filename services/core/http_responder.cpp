@@ -77,7 +77,7 @@ void HttpResponder::sendTruncated(int status, const QByteArray &contentType, con
 }
 
 void HttpResponder::stream(int status, const QByteArray &contentType, QList<QByteArray> pieces, int intervalMs,
-                           bool dropMidway)
+                           bool dropMidway, bool keepOpen)
 {
     if (!isOpen())
         return;
@@ -86,7 +86,7 @@ void HttpResponder::stream(int status, const QByteArray &contentType, QList<QByt
     const qsizetype cut = dropMidway ? pieces.size() / 2 : pieces.size();
     auto next = std::make_shared<std::function<void(qsizetype)>>();
     QPointer<QTcpSocket> socket = m_socket;
-    *next = [socket, pieces, cut, intervalMs, dropMidway, next](qsizetype index) {
+    *next = [socket, pieces, cut, intervalMs, dropMidway, keepOpen, next](qsizetype index) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
             *next = nullptr;
             return;
@@ -95,6 +95,8 @@ void HttpResponder::stream(int status, const QByteArray &contentType, QList<QByt
             if (dropMidway) {
                 socket->flush();
                 socket->abort();
+            } else if (keepOpen) {
+                socket->flush();
             } else {
                 socket->write("0\r\n\r\n");
                 closeAfterWrite(socket);

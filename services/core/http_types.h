@@ -29,9 +29,10 @@ public:
     void sendJson(int status, const QJsonValue &json);
     // A body that ends before its declared Content-Length.
     void sendTruncated(int status, const QByteArray &contentType, const QByteArray &body, qint64 declaredLength);
-    // Chunked body written piece by piece with `intervalMs` between pieces; dropMidway cuts it after half.
+    // Chunked body written piece by piece with `intervalMs` between pieces; dropMidway cuts it after half;
+    // keepOpen leaves the body unfinished after the last piece (a stream that never ends).
     void stream(int status, const QByteArray &contentType, QList<QByteArray> pieces, int intervalMs,
-                bool dropMidway = false);
+                bool dropMidway = false, bool keepOpen = false);
     // Closes the connection without an answer.
     void drop();
     bool isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
