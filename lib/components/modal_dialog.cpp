@@ -4,16 +4,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
-
-ModalDialog::ModalDialog(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::WindowModal);
-    if (owner && owner->window())
-        owner->window()->installEventFilter(this);
-}
 
 namespace {
 
@@ -25,7 +17,6 @@ public:
         setObjectName(QStringLiteral("dialogBarrier"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setGeometry(window->rect());
-        window->installEventFilter(this);
         show();
         raise();
     }
@@ -36,33 +27,72 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor(0, 0, 0, 138));
     }
+};
+
+// Keeps a dialog centred over its owner's window and the window dimmed while the dialog lives.
+class DialogPlacement : public QObject {
+public:
+    DialogPlacement(QDialog *dialog, QWidget *window) : QObject(dialog), m_dialog(dialog), m_window(window)
+    {
+        m_barrier = new Barrier(window);
+        window->installEventFilter(this);
+        dialog->installEventFilter(this);
+        connect(dialog, &QDialog::finished, this, &DialogPlacement::release);
+    }
+    ~DialogPlacement() override { release(); }
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
+        const QEvent::Type type = event->type();
+        if (watched == m_window && (type == QEvent::Resize || type == QEvent::Move)) {
+            if (m_barrier)
+                m_barrier->setGeometry(m_window->rect());
+            centre();
+        } else if (watched == m_dialog && (type == QEvent::Resize || type == QEvent::Show)) {
+            centre();
+        }
         return false;
     }
+
+private:
+    void centre()
+    {
+        if (!m_window)
+            return;
+        QRect box = m_dialog->geometry();
+        box.moveCenter(m_window->geometry().center());
+        m_dialog->move(box.topLeft());
+    }
+    void release() { delete m_barrier; }
+
+    QDialog *m_dialog;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_barrier;
 };
 
 } // namespace
 
-ModalDialog::~ModalDialog()
+ModalDialog::ModalDialog(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    delete m_barrier;
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+}
+
+void ModalDialog::presentOver(QDialog *dialog)
+{
+    QWidget *window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (window)
+        new DialogPlacement(dialog, window);
+    dialog->adjustSize();
+    dialog->open();
+    dialog->activateWindow();
 }
 
 void ModalDialog::present()
 {
-    if (parentWidget() && !m_barrier)
-        m_barrier = new Barrier(parentWidget()->window());
-    connect(this, &QDialog::finished, this, [this] {
-        if (m_barrier)
-            m_barrier->deleteLater();
-    });
-    adjustSize();
-    centreOverOwner();
-    open();
-    activateWindow();
+    presentOver(this);
 }
 
 QPainterPath ModalDialog::panelShape() const
@@ -85,25 +115,9 @@ void ModalDialog::resizeEvent(QResizeEvent *event)
     // Without a compositor an X11 window has no see-through pixels: cut it to the panel instead.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         setMask(QRegion(panelShape().toFillPolygon().toPolygon()));
-    centreOverOwner();
 }
 
-void ModalDialog::centreOverOwner()
-{
-    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!owner)
-        return;
-    QRect box = geometry();
-    box.moveCenter(owner->geometry().center());
-    move(box.topLeft());
-}
 
-bool ModalDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        centreOverOwner();
-    return QDialog::eventFilter(watched, event);
-}
 
 void ModalDialog::keyPressEvent(QKeyEvent *event)
 {

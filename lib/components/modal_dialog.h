@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 #include <QPainterPath>
-#include <QPointer>
 
 // A frameless modal dialog that neither Escape nor a click outside closes; only its own controls or its
 // owner do. While it is open the owner's window is dimmed. Subclasses describe their panel's shape and
@@ -10,10 +9,11 @@ class ModalDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ModalDialog(QWidget *owner);
-    ~ModalDialog() override;
 
     // Shows the dialog over the owner's window, window-modal, without waiting for it.
     void present();
+    // The same for any dialog: centred over its parent's window, which is dimmed while it is open.
+    static void presentOver(QDialog *dialog);
     void done(int result) override;
     QColor panelColor() const { return m_panelColor; }
 
@@ -26,12 +26,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void centreOverOwner();
-
     QColor m_panelColor{0xFF252626};
-    QPointer<QWidget> m_barrier;
     bool m_closingAllowed = false;
 };

@@ -11,7 +11,12 @@
 #include "feature/home/view/components/windows_button.h"
 #include "feature/home/view/dialogs/about_app_dialog.h"
 #include "feature/home/view/dialogs/dialog_loading.h"
+#include "feature/home/view/dialogs/download_dialog.h"
 #include "feature/home/view/dialogs/error_dialog.h"
+#include "feature/home/view/dialogs/update_dialog.h"
+#include "feature/home/view/dialogs/update_icon_button.h"
+#include "feature/home/view/dialogs/dialog_text_button.h"
+#include "core/update/auto_update_cubit.h"
 #include "feature/home/view/home.h"
 #include "feature/home/view/home_windows.h"
 #include "components/button_cancel_and_done.h"
@@ -20,15 +25,18 @@
 #include "support/stand_in.h"
 
 #include <QDate>
+#include <QJsonObject>
 #include <QPointer>
 #include <QLabel>
 #include <QtTest>
 
 namespace {
 
-QByteArray configFor(const StandIn &standIn)
+// withUpdates: the stand-in also plays the update server, which offers a new version.
+QByteArray configFor(const StandIn &standIn, bool withUpdates)
 {
-    return "[servers]\ncontentBaseUrl=" + standIn.baseUrl().toUtf8() +
+    const QByteArray updates = withUpdates ? "\nupdateBaseUrl=" + standIn.baseUrl().toUtf8() : QByteArray();
+    return "[servers]\ncontentBaseUrl=" + standIn.baseUrl().toUtf8() + updates +
            "\n[secrets]\nlibraryCipherKey=tolvik-demo-library-cipher-key32\nlibraryCipherIv=tolvik-demo-iv16\n"
            "[maker]\nname=Nordvik Studio\nwebAddress=https://nordvik.example\n"
            "rightsNotice=© Nordvik Studio. All rights reserved.\nprivacyPage=https://nordvik.example/Privacy-Policy\n"
@@ -37,7 +45,7 @@ QByteArray configFor(const StandIn &standIn)
 
 // The app on the home screen; "/ChatGPT" opens a blank page that keeps its arguments.
 struct HomeHarness {
-    HomeHarness(StandIn &standIn, const QString &lang, QSize size = {1280, 800})
+    HomeHarness(StandIn &standIn, const QString &lang, QSize size = {1280, 800}, bool withUpdates = false)
         : h(lang,
             [this](const RouteSettings &settings, AppContext &context) -> QWidget * {
                 if (settings.name == QLatin1String("/ChatGPT")) {
@@ -46,7 +54,7 @@ struct HomeHarness {
                 }
                 return GenerateAppRouts::onGenerateRoute(settings, context);
             },
-            size, configFor(standIn))
+            size, configFor(standIn, withUpdates))
     {
         h.app->navigator().pushNamed(QStringLiteral("/home_screen"));
         h.app->show();
@@ -64,6 +72,14 @@ struct HomeHarness {
     ScreenHarness h;
     HomeScreen *home = nullptr;
 };
+
+int requestsFor(StandIn &standIn, const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : standIn.requests())
+        count += request.toObject().value(QStringLiteral("path")).toString() == path;
+    return count;
+}
 
 void click(QWidget *widget, QPoint at = {})
 {
@@ -291,7 +307,7 @@ private slots:
         // Try again: the loading dialog replaces it, then a new error dialog.
         QList<QString> shown;
         connect(&app.home->homeCubit(), &HomeCubit::stateChanged, this, [&app, &shown] {
-            if (ModalDialog *top = app.home->topDialog())
+            if (QDialog *top = app.home->topDialog())
                 shown << QString::fromLatin1(top->metaObject()->className());
         });
         QPointer<ErrorDialog> first(dialog);
@@ -304,6 +320,45 @@ private slots:
         QCOMPARE(app.home->homeCubit().state().dialogType, DialogType::skip);
         // The cards stay usable; the category button stays absent.
         QVERIFY(!app.cards()->smartCard()->menuButton()->isVisible());
+    }
+
+    void theUpdateCheckFollowsTheLoadOrTheSkip_data()
+    {
+        QTest::addColumn<bool>("loadFails");
+        QTest::newRow("after the load") << false;
+        QTest::newRow("after skipping a failed load") << true;
+    }
+    void theUpdateCheckFollowsTheLoadOrTheSkip()
+    {
+        QFETCH(bool, loadFails);
+        if (loadFails)
+            standIn->setFault(QStringLiteral("/web/Data/"), QStringLiteral("nonjson"));
+        standIn->setFault(QStringLiteral("/frontend/web/files/"), QStringLiteral("drip:200"));
+        HomeHarness app(*standIn, QStringLiteral("en"), {1280, 800}, true);
+        if (loadFails) {
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ErrorDialog *>(app.home->topDialog()), 8000);
+            QCOMPARE(requestsFor(*standIn, QStringLiteral("/frontend/web/tolvik.xml")), 0); // not before the skip
+            click(app.home->topDialog()->findChild<ButtonCancelAndDone *>(QStringLiteral("skipButton"))->button());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<UpdateDialog *>(app.home->topDialog()), 8000);
+        auto *offer = qobject_cast<UpdateDialog *>(app.home->topDialog());
+        if (!loadFails)
+            QVERIFY(ScreenHarness::saveScreenshot(app.h.app.get(), QStringLiteral("home_update_offer_en")));
+
+        // Update: the download dialog replaces the offer.
+        QPointer<UpdateDialog> offerGone(offer);
+        click(offer->updateButton());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DownloadDialog *>(app.home->topDialog()), 8000);
+        QTRY_VERIFY(!offerGone || !offerGone->isVisible());
+        auto *download = qobject_cast<DownloadDialog *>(app.home->topDialog());
+        QTRY_VERIFY(download->cancelButton()->isVisible());
+        if (!loadFails)
+            QVERIFY(ScreenHarness::saveScreenshot(app.h.app.get(), QStringLiteral("home_update_download_en")));
+
+        // Cancel: the screen closes the download dialog and the updater is told it closed.
+        click(download->cancelButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.home->topDialog(), 8000);
+        QTRY_COMPARE(app.home->autoUpdateCubit().state().dialogType, DialogType::init);
     }
 
     void aboutDialogOpensAddressesAndCloses()

@@ -10,8 +10,11 @@
 #include "config/app_controller/add_controller_cubit.h"
 #include "config/routes/navigator.h"
 #include "dialogs/about_app_dialog.h"
+#include "core/update/auto_update_cubit.h"
 #include "dialogs/dialog_loading.h"
+#include "dialogs/download_dialog.h"
 #include "dialogs/error_dialog.h"
+#include "dialogs/update_dialog.h"
 #include "feature/home/bloc/home_cubit.h"
 #include "home_windows.h"
 
@@ -23,11 +26,13 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent) : QWidget(parent), 
     setObjectName(QStringLiteral("homeScreen"));
     AppScope &scope = context.scope;
     m_homeCubit = new HomeCubit(scope, this);
+    m_autoUpdateCubit = new AutoUpdateCubit(scope, this);
     m_windows = new HomeWindows(
         scope, [this](const QVariantMap &arguments) { m_homeCubit->setDataSend(arguments); },
         [this] { m_langMenu->open(); }, [this] { m_homeCubit->showAboutDialog(); }, this);
     m_langMenu = new RadialLangMenu(scope, [this](const QString &code) { changeLanguage(code); }, this);
     connect(m_homeCubit, &HomeCubit::stateChanged, this, &HomeScreen::onHomeState);
+    connect(m_autoUpdateCubit, &AutoUpdateCubit::stateChanged, this, &HomeScreen::onUpdateState);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)
@@ -37,7 +42,7 @@ void HomeScreen::resizeEvent(QResizeEvent *event)
     m_langMenu->place();
 }
 
-ModalDialog *HomeScreen::topDialog() const
+QDialog *HomeScreen::topDialog() const
 {
     for (auto it = m_dialogs.crbegin(); it != m_dialogs.crend(); ++it) {
         if (*it && (*it)->isVisible())
@@ -46,21 +51,23 @@ ModalDialog *HomeScreen::topDialog() const
     return nullptr;
 }
 
-void HomeScreen::showDialog(ModalDialog *dialog, std::function<void()> onClosed)
+void HomeScreen::showDialog(QDialog *dialog, std::function<void()> onClosed)
 {
     m_dialogs.removeAll(nullptr);
     m_dialogs << dialog;
-    connect(dialog, &QDialog::finished, this, [this, dialog, onClosed = std::move(onClosed)] {
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
         m_dialogs.removeAll(dialog);
-        if (onClosed)
-            onClosed();
+        dialog->deleteLater();
     });
-    dialog->present();
+    // Told after the dialog has gone, not from inside the call that closes it.
+    if (onClosed)
+        connect(dialog, &QDialog::finished, this, std::move(onClosed), Qt::QueuedConnection);
+    ModalDialog::presentOver(dialog);
 }
 
 void HomeScreen::closeTopDialog()
 {
-    if (ModalDialog *top = topDialog())
+    if (QDialog *top = topDialog())
         top->done(QDialog::Rejected);
 }
 
@@ -95,6 +102,33 @@ void HomeScreen::onHomeState(const HomeState &state)
     case DialogType::loaded:
     case DialogType::skip:
         closeTopDialog();
+        m_autoUpdateCubit->checkUpdate();
+        break;
+    default:
+        break;
+    }
+}
+
+void HomeScreen::onUpdateState(const AutoUpdateState &state)
+{
+    if (state.dialogType == m_updateDialogType)
+        return;
+    m_updateDialogType = state.dialogType;
+    AppScope &scope = m_context.scope;
+    const auto restDialog = [cubit = QPointer<AutoUpdateCubit>(m_autoUpdateCubit)] {
+        if (cubit)
+            cubit->restDialog();
+    };
+    switch (state.dialogType) {
+    case DialogType::loaded:
+        closeTopDialog();
+        break;
+    case DialogType::showUpdateDialog:
+        showDialog(new UpdateDialog(scope, *m_autoUpdateCubit, this), restDialog);
+        break;
+    case DialogType::showDownloadDialog:
+        closeTopDialog();
+        showDialog(new DownloadDialog(scope, *m_autoUpdateCubit, this), restDialog);
         break;
     default:
         break;
