@@ -226,9 +226,16 @@ private slots:
         QVERIFY(ScreenHarness::saveScreenshot(app.h.app.get(), QStringLiteral("home_en_%1").arg(windowWidth)));
     }
 
+    void categoriesOpenTheChat_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
     void categoriesOpenTheChat()
     {
-        HomeHarness app(*standIn, QStringLiteral("en"));
+        QFETCH(QString, lang);
+        HomeHarness app(*standIn, lang);
         QVERIFY(app.waitLoaded());
         CardWithCustomLibrary *smart = app.cards()->smartCard();
         click(smart->menuButton());
@@ -241,12 +248,18 @@ private slots:
             QCOMPARE(entries[i]->isLast(), i == entries.size() - 1);
             QCOMPARE(entries[i]->width(), 250);
         }
-        // The list opens 90 to the right of the button.
-        const QPoint button = smart->menuButton()->mapToGlobal(QPoint(0, 0));
-        QCOMPARE(smart->popup()->x(), button.x() + 90);
+        // The list opens 90 to the right of the button (its right edge, right to left), within the window.
+        const QRect button(smart->menuButton()->mapToGlobal(QPoint(0, 0)), smart->menuButton()->size());
+        const QRect popup = smart->popup()->geometry();
+        const QRect window = app.h.app->geometry();
+        if (lang == QLatin1String("ar"))
+            QCOMPARE(popup.right(), std::min(button.right() + 90, window.right() - 8));
+        else
+            QCOMPARE(popup.left(), button.left() + 90);
+        QVERIFY(window.contains(popup));
         QTest::mouseMove(entries.first());
         QTRY_VERIFY(entries.first()->isEnter());
-        QVERIFY(ScreenHarness::saveScreenshot(app.h.app.get(), QStringLiteral("home_categories_en")));
+        QVERIFY(ScreenHarness::saveScreenshot(app.h.app.get(), QStringLiteral("home_categories_") + lang));
 
         FakeWindowManager &wm = *app.h.fakes.windowManager;
         wm.calls.clear();
@@ -256,6 +269,26 @@ private slots:
         QCOMPARE(app.chatArguments[0], (QVariantMap{{"isPrivate", false}, {"isCustomLibrary", true},
                                                     {"massageCustomLibrary", names.last()}}));
         QTRY_COMPARE(app.home->homeCubit().state().dataSend, (QVariantMap{{"close", true}}));
+    }
+
+    void aNewHomeScreenFindsTheLibraryLoaded()
+    {
+        HomeHarness app(*standIn, QStringLiteral("en"), {1280, 800}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<UpdateDialog *>(app.home->topDialog()), 8000); // checked once
+        const int manifestRequests = requestsFor(*standIn, QStringLiteral("/frontend/web/tolvik.xml"));
+        QCOMPARE(manifestRequests, 1);
+        // What the chat screen's back arrow does: the whole stack becomes one new home screen.
+        QVERIFY(app.h.app->navigator().pushNamedAndRemoveAll(QStringLiteral("/home_screen")));
+        auto *again = qobject_cast<HomeScreen *>(app.h.app->navigator().currentWidget());
+        QVERIFY(again && again != app.home);
+        QList<DialogType> seen;
+        connect(&again->homeCubit(), &HomeCubit::stateChanged, this,
+                [&seen](const HomeState &state) { seen << state.dialogType; });
+        QTRY_VERIFY(again->windows()->cards()->smartCard()->menuButton()->isVisible());
+        QCOMPARE(seen, QList<DialogType>{DialogType::init});
+        QVERIFY(!again->topDialog());
+        QCOMPARE(app.h.app->navigator().count(), 1);
+        QCOMPARE(requestsFor(*standIn, QStringLiteral("/frontend/web/tolvik.xml")), manifestRequests);
     }
 
     void aSingleCategoryHasNoDivider()

@@ -1,10 +1,10 @@
 #include "home_cubit.h"
 
 #include "app_scope.h"
+#include "core/precise_wait.h"
 #include "core/text_error.h"
 #include "data/helper/libraries.h"
 
-#include <QCoroTimer>
 #include <QDebug>
 #include <QPointer>
 
@@ -38,7 +38,7 @@ QCoro::Task<> HomeCubit::getDataFromApi()
 {
     QPointer<HomeCubit> self(this);
     try {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(settleMs));
+        co_await waitAtLeast(std::chrono::milliseconds(settleMs));
         if (!self)
             co_return;
         emitState(m_state.copyWith({}, DialogType::loading));
@@ -46,7 +46,7 @@ QCoro::Task<> HomeCubit::getDataFromApi()
         if (!self)
             co_return;
         const QStringList names = categoryNames();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(settleMs));
+        co_await waitAtLeast(std::chrono::milliseconds(settleMs));
         if (!self)
             co_return;
         emitState(m_state.copyWith(names, DialogType::loaded));
@@ -67,7 +67,7 @@ QCoro::Task<> HomeCubit::getDataFromApi()
 QCoro::Task<> HomeCubit::setRenskoData()
 {
     QPointer<HomeCubit> self(this);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(settleMs));
+    co_await waitAtLeast(std::chrono::milliseconds(settleMs));
     if (!self)
         co_return;
     try {

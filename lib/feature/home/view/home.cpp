@@ -9,17 +9,15 @@
 #include "config/app/view/app_context.h"
 #include "config/app_controller/add_controller_cubit.h"
 #include "config/routes/navigator.h"
-#include "dialogs/about_app_dialog.h"
+#include "core/precise_wait.h"
 #include "core/update/auto_update_cubit.h"
+#include "dialogs/about_app_dialog.h"
 #include "dialogs/dialog_loading.h"
 #include "dialogs/download_dialog.h"
 #include "dialogs/error_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "feature/home/bloc/home_cubit.h"
 #include "home_windows.h"
-
-#include <QCoroTimer>
-#include <QDebug>
 
 HomeScreen::HomeScreen(AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
@@ -142,7 +140,7 @@ QCoro::Task<> HomeScreen::openChat(QVariantMap arguments)
     if (!self)
         co_return;
     m_context.navigator.pushNamed(QStringLiteral("/ChatGPT"), arguments);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(openChatSettleMs));
+    co_await waitAtLeast(std::chrono::milliseconds(openChatSettleMs));
     if (!self)
         co_return;
     m_homeCubit->reSetDataSend();
@@ -152,7 +150,7 @@ QCoro::Task<> HomeScreen::changeLanguage(QString code)
 {
     QPointer<HomeScreen> self(this);
     m_context.scope.appController().changeLang(code);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(reloadAfterLangMs));
+    co_await waitAtLeast(std::chrono::milliseconds(reloadAfterLangMs));
     if (!self)
         co_return;
     m_homeCubit->getDataFromApi();

@@ -50,6 +50,7 @@ SplashScreen::SplashScreen(AppContext &context, QWidget *parent) : QWidget(paren
     m_makerWebAddress->setObjectName(QStringLiteral("splashMakerWebAddress"));
 
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer); // never earlier than five seconds
     connect(&m_timer, &QTimer::timeout, this, [this] { leave(); });
     m_timer.start(durationMs);
 }

@@ -111,7 +111,11 @@ void RadialLangMenu::rebuildItems()
     if (current == m_builtFor && !m_items.isEmpty())
         return;
     m_builtFor = current;
-    qDeleteAll(m_items);
+    // Rebuilt from inside an item's own click (a language change): the old items go once it returns.
+    for (RadialLangItem *item : std::as_const(m_items)) {
+        item->hide();
+        item->deleteLater();
+    }
     m_items.clear();
     for (const QString &code : offeredCodes(current)) {
         auto *item = new RadialLangItem(m_scope, code, this);
