@@ -9,6 +9,7 @@
 //   "truncate"  the body ends halfway through its declared Content-Length
 //   "cutoff"    a chunked body that stops halfway without its final chunk
 //   "drip"      the whole body, sent slowly in small pieces
+//   "badutf8"   the document with a byte that is not UTF-8 in its first string
 namespace {
 
 QString assetFor(const QString &path)
@@ -45,6 +46,8 @@ void serveDocument(const HttpServer &server, const HttpRequest &request, HttpRes
         out.sendTruncated(200, type, body.left(body.size() / 2), body.size());
     } else if (request.fault == QLatin1String("cutoff")) {
         out.stream(200, type, pieces(body, 4096), 10, true);
+    } else if (request.fault == QLatin1String("badutf8")) {
+        out.send(200, type, QByteArray(body).insert(body.indexOf('"') + 1, '\xff'));
     } else if (request.fault == QLatin1String("drip")) {
         const bool demo = server.profile() == QLatin1String("demo");
         out.stream(200, type, pieces(body, demo ? 512 : 8192), demo ? 100 : 20);

@@ -4,6 +4,7 @@
 #include "test_paths.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +62,38 @@ private slots:
         QFile pem(QStringLiteral(TOLVIK_TEST_DATA "/../../services/data/update_test_signing_key.pem"));
         QVERIFY(pem.open(QIODevice::ReadOnly));
         QCOMPARE(UpdateSignature::identityOfPrivateKey(pem.readAll()), testPublisherIdentity());
+    }
+
+    // The publisher's tool: a key pair, a signature the app accepts, a key never overwritten.
+    void signingToolMakesSignaturesTheAppAccepts()
+    {
+        QTemporaryDir dir;
+        auto tool = [](const QStringList &arguments, QByteArray *output = nullptr) {
+            QProcess process;
+            process.start(QStringLiteral(TOLVIK_SIGN_UPDATE_TOOL), arguments);
+            process.waitForFinished(30000);
+            if (output)
+                *output = process.readAllStandardOutput().trimmed();
+            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        };
+        const QString keyFile = dir.filePath(QStringLiteral("publisher.pem"));
+        QByteArray printedIdentity;
+        QCOMPARE(tool({QStringLiteral("generate-key"), keyFile}, &printedIdentity), 0);
+        QCOMPARE(QFile::permissions(keyFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QCOMPARE(tool({QStringLiteral("generate-key"), keyFile}), 1);
+
+        const QString archivePath = dir.filePath(QStringLiteral("tolvik-1.1.zip"));
+        QFile file(archivePath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(archive) == archive.size());
+        file.close();
+        QCOMPARE(tool({QStringLiteral("sign"), keyFile, archivePath}), 0);
+        QFile signature(archivePath + QStringLiteral(".sig"));
+        QVERIFY(signature.open(QIODevice::ReadOnly));
+        QVERIFY(UpdateSignature::verifyFile(archivePath, signature.readAll(), QString::fromLatin1(printedIdentity)));
+        QCOMPARE(tool({QStringLiteral("verify"), QString::fromLatin1(printedIdentity), archivePath}), 0);
+        QCOMPARE(tool({QStringLiteral("verify"), identity, archivePath}), 1);
+        QCOMPARE(tool({}), 2);
     }
 
     void refusesWhatIsNoSigningKey()

@@ -1,4 +1,5 @@
 #include "config/assets/app_fonts.h"
+#include "core/custom_text/app_text.h"
 #include "core/update/auto_update_cubit.h"
 #include "feature/home/view/dialogs/dialog_text_button.h"
 #include "feature/home/view/dialogs/download_dialog.h"

@@ -63,6 +63,14 @@ public:
     void checkHeader(const QJsonValue &header, const std::optional<CipherSettings> &cipher)
     {
         const QString where = QStringLiteral("element 0 (header)");
+        const QJsonObject fields = header.toObject();
+        for (const char *itemKey : {"act", "cmd", "prompt", "tags", "enable"}) {
+            if (fields.contains(QLatin1String(itemKey))) {
+                error(where, QStringLiteral("the header must be the first element, but element 0 looks like an item "
+                                            "(the header is an object with \"key\" and \"source\", or null)"));
+                return;
+            }
+        }
         const QStringList problems = LibraryFormat::headerProblems(header);
         for (const QString &problem : problems)
             error(where, problem);
@@ -72,9 +80,8 @@ public:
         }
         if (!problems.isEmpty())
             return;
-        const QJsonObject object = header.toObject();
-        checkSource(where, object.value(QStringLiteral("source")).toString());
-        const QString cipherText = object.value(QStringLiteral("key")).toString();
+        checkSource(where, fields.value(QStringLiteral("source")).toString());
+        const QString cipherText = fields.value(QStringLiteral("key")).toString();
         const auto decoded = QByteArray::fromBase64Encoding(cipherText.toLatin1(), QByteArray::Base64Encoding
                                                                                        | QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {

@@ -102,7 +102,8 @@ SealOutcome sealLibraryDocument(const QString &path, const QString &apiKey, cons
 
     QList<Finding> blocking;
     for (const Finding &finding : checkLibraryDocument(bytes, std::nullopt)) {
-        // The header's own faults are what sealing repairs; a value that is not a header is not replaced.
+        // The header's own faults are what sealing repairs; a value that is not a header (an item put
+        // first, a number) is not replaced.
         const bool repaired = finding.where == headerWhere && !finding.rule.startsWith(QLatin1String("the header must be"));
         if (finding.severity == Finding::Severity::error && !repaired)
             blocking << finding;
@@ -113,11 +114,6 @@ SealOutcome sealLibraryDocument(const QString &path, const QString &apiKey, cons
     const QString text = *decodeUtf8Strictly(bytes);
     const QJsonArray elements = LibraryFormat::parseDocument(text);
     const QJsonObject oldHeader = elements.first().toObject();
-    for (const char *itemKey : {"act", "cmd", "prompt", "tags", "enable"}) {
-        if (oldHeader.contains(QLatin1String(itemKey)))
-            return refuse(QStringLiteral("%1 was left untouched: element 0 looks like an item, not a header; "
-                                         "put a header (null will do) before the items first").arg(path));
-    }
     QString address;
     if (source)
         address = *source;

@@ -64,14 +64,7 @@ QCoro::Task<QString> ApiDataJson::getJsonContent(AppScope &scope, QString lang) 
     if (reply->error() != QNetworkReply::NoError)
         throw TextError(QStringLiteral("fetching %1 failed: %2").arg(url.toDisplayString(), transferFailure(*reply)));
 
-    const QByteArray body = reply->readAll();
-    // A body shorter than its declared length still ends without an error; the length tells.
-    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool plainTransfer = reply->rawHeader("Content-Encoding").isEmpty();
-    if (plainTransfer && declared.isValid() && declared.toLongLong() != body.size())
-        throw TextError(QStringLiteral("fetching %1 failed: the body ended after %2 of %3 bytes")
-                            .arg(url.toDisplayString()).arg(body.size()).arg(declared.toLongLong()));
-    std::optional<QString> text = decodeUtf8Strictly(body);
+    std::optional<QString> text = decodeUtf8Strictly(reply->readAll());
     if (!text)
         throw TextError(QStringLiteral("fetching %1 failed: the body is not UTF-8 text").arg(url.toDisplayString()));
     co_return *text;

@@ -11,6 +11,6 @@ public:
     static QString remotePath(const QString &lang);
 
     // One plain GET of the language's document; its body as text. Throws TextError when the server is
-    // not configured, the transfer fails, the status is an error or the body is cut short or not UTF-8.
+    // not configured, the transfer fails, the status is an error or the body is not UTF-8.
     QCoro::Task<QString> getJsonContent(AppScope &scope, QString lang) const;
 };

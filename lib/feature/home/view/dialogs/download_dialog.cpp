@@ -1,6 +1,7 @@
 #include "download_dialog.h"
 
 #include "app_scope.h"
+#include "core/custom_text/app_text.h"
 #include "core/update/auto_update_cubit.h"
 #include "download_progress_ring.h"
 #include "platform/plugin_registry.h"
@@ -8,7 +9,6 @@
 #include "update_icon_button.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,7 +20,7 @@ const QColor cancelRed(0xe5, 0x39, 0x35);
 
 DownloadDialog::DownloadDialog(AppScope &scope, AutoUpdateCubit &cubit, QWidget *parent)
     : UpdaterDialogFrame(scope, parent), m_cubit(cubit), m_ring(new DownloadProgressRing(this)),
-      m_status(new QLabel(this)),
+      m_status(new AppText(scope, QString())),
       m_pauseResume(new UpdateIconButton(UpdateIconButton::Glyph::pause, Qt::white, this)),
       m_retry(new UpdateIconButton(UpdateIconButton::Glyph::retry, Qt::white, this)),
       m_cancel(new UpdateIconButton(UpdateIconButton::Glyph::cancel, cancelRed, this))
@@ -78,7 +78,6 @@ DownloadDialog::~DownloadDialog()
 void DownloadDialog::retranslate()
 {
     m_ring->setFont(textFont(18, true));
-    styleText(m_status);
 }
 
 void DownloadDialog::showProgress(double percent)

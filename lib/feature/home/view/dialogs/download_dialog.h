@@ -1,9 +1,9 @@
 #pragma once
 #include "updater_dialog_frame.h"
 
+class AppText;
 class AutoUpdateCubit;
 class DownloadProgressRing;
-class QLabel;
 class UpdateIconButton;
 struct AutoUpdateState;
 
@@ -16,7 +16,7 @@ public:
     ~DownloadDialog() override;
 
     DownloadProgressRing *progressRing() const { return m_ring; }
-    QLabel *statusLine() const { return m_status; }
+    AppText *statusLine() const { return m_status; }
     UpdateIconButton *pauseResumeButton() const { return m_pauseResume; }
     UpdateIconButton *retryButton() const { return m_retry; }
     UpdateIconButton *cancelButton() const { return m_cancel; }
@@ -38,7 +38,7 @@ private:
 
     AutoUpdateCubit &m_cubit;
     DownloadProgressRing *m_ring;
-    QLabel *m_status;
+    AppText *m_status;
     UpdateIconButton *m_pauseResume;
     UpdateIconButton *m_retry;
     UpdateIconButton *m_cancel;

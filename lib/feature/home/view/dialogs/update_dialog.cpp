@@ -1,11 +1,12 @@
 #include "update_dialog.h"
 
 #include "app_scope.h"
+#include "core/custom_text/app_text.h"
 #include "core/update/auto_update_cubit.h"
 #include "dialog_text_button.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,24 +17,26 @@ constexpr int buttonMargin = 8;
 } // namespace
 
 UpdateDialog::UpdateDialog(AppScope &scope, AutoUpdateCubit &cubit, QWidget *parent)
-    : UpdaterDialogFrame(scope, parent), m_cubit(cubit), m_title(new QLabel(this)), m_body(new QLabel(this)),
+    : UpdaterDialogFrame(scope, parent), m_cubit(cubit), m_title(new AppText(scope, QString(), 18)),
+      m_body(new AppText(scope, QString())),
       m_cancel(new DialogTextButton(this)), m_update(new DialogTextButton(this))
 {
     setObjectName(QStringLiteral("updateDialog"));
+    auto *titleBoxFrame = new QFrame(this);
+    titleBoxFrame->setFixedSize(titleBox);
+    titleBoxFrame->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(QColor(accent).name()));
+    auto *titleLayout = new QVBoxLayout(titleBoxFrame);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->addWidget(m_title);
     m_title->setObjectName(QStringLiteral("updateTitle"));
-    m_title->setFixedSize(titleBox);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setAutoFillBackground(true);
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::Window, QColor(accent));
-    m_title->setPalette(titlePalette);
     m_body->setObjectName(QStringLiteral("updateBody"));
     m_body->setAlignment(Qt::AlignCenter);
     m_body->setWordWrap(true);
     m_cancel->setObjectName(QStringLiteral("updateCancel"));
     m_update->setObjectName(QStringLiteral("updateUpdate"));
 
-    content()->addWidget(m_title, 0, Qt::AlignHCenter);
+    content()->addWidget(titleBoxFrame, 0, Qt::AlignHCenter);
     content()->addWidget(m_body);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(2 * buttonMargin);
@@ -58,8 +61,6 @@ void UpdateDialog::retranslate()
     m_body->setText(texts.newUpdateAvailable());
     m_cancel->setText(texts.cancel());
     m_update->setText(texts.update());
-    styleText(m_title, 18);
-    styleText(m_body);
     // The buttons' labels keep the default size.
     for (QPushButton *button : {static_cast<QPushButton *>(m_cancel), static_cast<QPushButton *>(m_update)}) {
         QFont font = button->font();

@@ -1,9 +1,9 @@
 #pragma once
 #include "updater_dialog_frame.h"
 
+class AppText;
 class AutoUpdateCubit;
 class DialogTextButton;
-class QLabel;
 
 // Offers a found update: Cancel (unless mandatory) closes it, Update starts the download.
 class UpdateDialog : public UpdaterDialogFrame {
@@ -21,8 +21,8 @@ private:
     void render();
 
     AutoUpdateCubit &m_cubit;
-    QLabel *m_title;
-    QLabel *m_body;
+    AppText *m_title;
+    AppText *m_body;
     DialogTextButton *m_cancel;
     DialogTextButton *m_update;
 };

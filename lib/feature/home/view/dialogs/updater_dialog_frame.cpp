@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,14 +57,6 @@ QFont UpdaterDialogFrame::textFont(qreal size, bool bold) const
     font.setPixelSize(qRound(size));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     return font;
-}
-
-void UpdaterDialogFrame::styleText(QLabel *label, qreal size, bool bold) const
-{
-    label->setFont(textFont(size, bold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
 }
 
 void UpdaterDialogFrame::keyPressEvent(QKeyEvent *event)

@@ -2,7 +2,6 @@
 #include <QDialog>
 
 class AppScope;
-class QLabel;
 class QVBoxLayout;
 
 // The updater dialogs' shape: a modal, frameless, rounded dark panel with a soft shadow and a thin accent
@@ -14,10 +13,8 @@ public:
 
     UpdaterDialogFrame(AppScope &scope, QWidget *parent);
 
-    // The app's standard text: the current language's family, size 15 unless given.
+    // The current language's family at the given size, for what is not an AppText (buttons, the ring).
     QFont textFont(qreal size = 15, bool bold = false) const;
-    // Styles a label as the app's standard text, in white.
-    void styleText(QLabel *label, qreal size = 15, bool bold = false) const;
 
 protected:
     QVBoxLayout *content() const { return m_content; }
