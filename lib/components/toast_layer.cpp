@@ -10,9 +10,7 @@ ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent), m_label(new QLabel(th
     m_label->setObjectName(QStringLiteral("toast"));
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setStyleSheet(QStringLiteral("QLabel#toast { background: rgba(40,40,40,235); color: white;"
-                                          " border: 1px solid #FBA919; border-radius: 10px; padding: 10px 18px;"
-                                          " font-size: 14px; }"));
+    applyLook({QColor(Qt::white), QColor(40, 40, 40, 235), 14, QString()});
     m_label->hide();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, m_label, &QLabel::hide);
@@ -20,8 +18,25 @@ ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent), m_label(new QLabel(th
     setGeometry(parent->rect());
 }
 
+void ToastLayer::applyLook(const Look &look)
+{
+    const QString family = look.family.isEmpty() ? QString() : QStringLiteral(" font-family: '%1';").arg(look.family);
+    m_label->setStyleSheet(QStringLiteral("QLabel#toast { background: %1; color: %2;"
+                                          " border: 1px solid #FBA919; border-radius: 10px; padding: 10px 18px;"
+                                          " font-size: %3px;%4 }")
+                               .arg(look.background.name(QColor::HexArgb), look.color.name(QColor::HexArgb))
+                               .arg(look.pixelSize)
+                               .arg(family));
+}
+
 void ToastLayer::showToast(const QString &text)
 {
+    showToast(text, {QColor(Qt::white), QColor(40, 40, 40, 235), 14, QString()});
+}
+
+void ToastLayer::showToast(const QString &text, const Look &look)
+{
+    applyLook(look);
     m_label->setText(text);
     m_label->setMaximumWidth(qMax(200, width() * 2 / 3));
     m_label->adjustSize();

@@ -10,6 +10,14 @@ public:
     static constexpr int displayMs = 5000;
     explicit ToastLayer(QWidget *parent);
     void showToast(const QString &text);
+    // A toast in a screen's own look: text colour and size, family ("" for the platform's), background.
+    struct Look {
+        QColor color;
+        QColor background;
+        int pixelSize = 14;
+        QString family;
+    };
+    void showToast(const QString &text, const Look &look);
     QString currentText() const { return m_label->isVisible() ? m_label->text() : QString(); }
 
 protected:
@@ -17,6 +25,7 @@ protected:
 
 private:
     void place();
+    void applyLook(const Look &look);
     QLabel *m_label;
     QTimer m_timer;
 };

@@ -1,0 +1,48 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+
+class AppScope;
+class ChatIconButton;
+class QLabel;
+class SvgImage;
+class WindowsButton;
+
+// The chat screen's top bar: back arrow, the assistant mark with the mode title, the window buttons.
+class AppBarChatGpt : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 38;
+    static constexpr int preferredHeight = 70;
+    AppBarChatGpt(AppScope &scope, bool isPrivate, std::function<void()> onBack, QWidget *parent = nullptr);
+
+    bool isPrivate() const { return m_isPrivate; }
+    ChatIconButton *backButton() const { return m_back; }
+    QLabel *title() const { return m_title; }
+    WindowsButton *windowsButton() const { return m_windows; }
+    QString titleText() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyTexts();
+
+    AppScope &m_scope;
+    bool m_isPrivate;
+    ChatIconButton *m_back;
+    SvgImage *m_mark;
+    QLabel *m_title;
+    WindowsButton *m_windows;
+};
+
+// The bar's black shadow, laid over the top of the body.
+class AppBarShadow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int blur = 10;
+    explicit AppBarShadow(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

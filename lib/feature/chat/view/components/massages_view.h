@@ -1,0 +1,27 @@
+#pragma once
+#include <QWidget>
+
+class AppScope;
+class ChatEvents;
+class MassageList;
+class QLabel;
+struct ChatState;
+
+// The conversation: in library mode the chosen item's title above, then the list of messages.
+class MassageView : public QWidget {
+    Q_OBJECT
+public:
+    MassageView(ChatEvents &chat, AppScope &scope, QWidget *parent = nullptr);
+
+    void setState(const ChatState &state);
+    MassageList *list() const { return m_list; }
+    QLabel *titleBanner() const { return m_title; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    AppScope &m_scope;
+    QLabel *m_title;
+    MassageList *m_list;
+};

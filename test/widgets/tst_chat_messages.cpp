@@ -1,0 +1,259 @@
+#include "chat_screen_fixture.h"
+#include "components/toast_layer.h"
+#include "feature/chat/view/components/chat_icons.h"
+#include "feature/chat/view/components/massage_document.h"
+#include "feature/chat/view/components/massage_list.h"
+#include "feature/chat/view/components/massage_text_view.h"
+#include "feature/chat/view/components/massages_view.h"
+#include "feature/chat/view/components/send_massage.h"
+#include "feature/chat/view/components/single_massage_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+QList<ChatModelPtr> models(std::initializer_list<std::pair<QString, int>> messages)
+{
+    QList<ChatModelPtr> out;
+    for (const auto &[text, sender] : messages)
+        out.append(makeChatModel(text, sender));
+    return out;
+}
+
+// A point of the text view that lies on a link, or none.
+std::optional<QPoint> linkPoint(MassageTextView *view)
+{
+    for (int y = 2; y < view->height(); y += 4)
+        for (int x = 2; x < view->width(); x += 3)
+            if (!view->document()->anchorAt(QPointF(x, y)).isEmpty())
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestChatMessages : public QObject {
+    Q_OBJECT
+
+    static MassageList *list(ChatScreenFixture &f) { return f.windows()->massageView()->list(); }
+
+private slots:
+    void emptyConversationShowsNothing()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, true, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        list(f)->flush();
+        QCOMPARE(list(f)->entryCount(), 0);
+        QVERIFY(!list(f)->itemAt(0));
+        QVERIFY(!f.windows()->massageView()->titleBanner()->isVisible());
+    }
+
+    void liveEntryGrowsThenBecomesTheMessage()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, false);
+        QVERIFY(f.waitOpened());
+        f.standIn.setFault(QStringLiteral("/v1/chat/completions"), QStringLiteral("slow-drip"));
+        const int before = int(f.messages().size());
+        f.state().textController->setText(QStringLiteral("one two three four five six"));
+        f.screen->events().add(SendMassage{});
+        MassageList *l = list(f);
+        QTRY_VERIFY(l->hasLiveEntry() && !l->liveDocument()->isEmpty());
+        QCOMPARE(l->entryCount(), before + 2);
+        const QString early = l->liveDocument()->text();
+        QTRY_VERIFY(l->hasLiveEntry() && l->liveDocument()->text().size() > early.size());
+        QVERIFY(l->liveDocument()->text().startsWith(early));
+        const MassageDocument *live = l->liveDocument();
+        QTRY_VERIFY_WITH_TIMEOUT(!l->hasLiveEntry(), 15000);
+        QCOMPARE(l->entryCount(), before + 2);
+        QCOMPARE(f.messages().last()->content, QStringLiteral("Answer: one two three four five six"));
+        l->flush();
+        ChatMassageItem *last = l->itemAt(l->entryCount() - 1);
+        QVERIFY(last);
+        QCOMPARE(last->text(), QStringLiteral("Answer: one two three four five six"));
+        // The finished answer keeps the document that grew while it was written.
+        QCOMPARE(last->textView()->document(), live);
+        // The list follows the answer to its end.
+        QCOMPARE(l->verticalScrollBar()->value(), l->verticalScrollBar()->maximum());
+    }
+
+    void copyPutsTrimmedTextAndShowsToast()
+    {
+        ChatScreenFixture f(QStringLiteral("ar"), false, true, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        f.screen->render(f.stateWith([](ChatState &s) {
+            s.massagesDorvi = models({{QStringLiteral("  \n مرحبا بك  hello \n "), 1}});
+        }));
+        list(f)->flush();
+        ChatMassageItem *item = list(f)->itemAt(0);
+        QVERIFY(item && item->copyButton()->isVisible());
+        QCOMPARE(item->copyButton()->accessibleName(), QStringLiteral("نسخ النص"));
+        QTest::mouseClick(item->copyButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("مرحبا بك  hello"));
+        QTRY_COMPARE(f.harness->context().toasts.currentText(), QStringLiteral("تم نسخ النص"));
+    }
+
+    void directionButtonFlipsAndFlipsBack()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, true, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        const QList<ChatModelPtr> shown = models({{QStringLiteral("مرحبا بك يا صديقي hello world"), 1},
+                                                  {QStringLiteral("one مرحبا two three"), 1}});
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = shown; }));
+        list(f)->flush();
+        ChatMassageItem *rtl = list(f)->itemAt(0);
+        ChatMassageItem *ltr = list(f)->itemAt(1);
+        QCOMPARE(rtl->textDirection(), Qt::RightToLeft);
+        QCOMPARE(ltr->textDirection(), Qt::LeftToRight);
+        QVERIFY(rtl->directionButton()->isMirrored());
+        QVERIFY(!ltr->directionButton()->isMirrored());
+        QTest::mouseClick(rtl->directionButton(), Qt::LeftButton);
+        QCOMPARE(shown[0]->textDirection, Qt::LeftToRight);
+        QCOMPARE(rtl->textDirection(), Qt::LeftToRight);
+        QVERIFY(!rtl->directionButton()->isMirrored());
+        QTest::mouseClick(rtl->directionButton(), Qt::LeftButton);
+        QCOMPARE(shown[0]->textDirection, Qt::RightToLeft);
+        QCOMPARE(rtl->textDirection(), Qt::RightToLeft);
+        // The choice lives in the model: it survives the entry being drawn again.
+        QTest::mouseClick(ltr->directionButton(), Qt::LeftButton);
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = {shown[1], shown[0]}; }));
+        list(f)->flush();
+        QCOMPARE(list(f)->itemAt(0)->textDirection(), Qt::RightToLeft);
+    }
+
+    void entriesByModeAndSender_data()
+    {
+        QTest::addColumn<bool>("isPrivate");
+        QTest::addColumn<int>("assistantAvatar");
+        QTest::newRow("smart") << false << 35;
+        QTest::newRow("private") << true << 50;
+    }
+    void entriesByModeAndSender()
+    {
+        QFETCH(bool, isPrivate);
+        QFETCH(int, assistantAvatar);
+        ChatScreenFixture f(QStringLiteral("ar"), isPrivate, false);
+        QVERIFY(f.waitOpened());
+        const QList<ChatModelPtr> shown = models({{QStringLiteral("question"), 0}, {QStringLiteral("answer"), 1}});
+        const QList<ChatModelPtr> other = models({{QStringLiteral("other list"), 1}});
+        f.screen->render(f.stateWith([&](ChatState &s) {
+            s.massagesChatBoot = isPrivate ? shown : other;
+            s.massagesDorvi = isPrivate ? other : shown;
+        }));
+        list(f)->flush();
+        QCOMPARE(list(f)->entryCount(), 2);
+        ChatMassageItem *user = list(f)->itemAt(0);
+        ChatMassageItem *answer = list(f)->itemAt(1);
+        QCOMPARE(user->text(), QStringLiteral("question"));
+        QCOMPARE(user->avatarRect().width(), 45);
+        QCOMPARE(answer->avatarRect().width(), assistantAvatar);
+        // Whatever the interface's direction: the user at the left edge, the assistant at the right.
+        QCOMPARE(user->avatarRect().left(), 0);
+        QCOMPARE(answer->avatarRect().right(), answer->width() - 1);
+        QVERIFY(user->cardRect().left() > user->avatarRect().right());
+        QVERIFY(answer->cardRect().right() < answer->avatarRect().left());
+        QVERIFY(answer->readAloudButton()->isVisible() && answer->stopReadingButton()->isVisible());
+        QVERIFY(!answer->putBackButton()->isVisible());
+        QVERIFY(user->putBackButton()->isVisible() && !user->copyButton()->isVisible());
+        QCOMPARE(answer->readAloudButton()->toolTip(), QStringLiteral("قراءة النص"));
+        // The read-aloud pair stays left to right at the start of the line (the right, in Arabic).
+        QVERIFY(answer->readAloudButton()->x() < answer->stopReadingButton()->x());
+        QVERIFY(answer->readAloudButton()->x() > answer->copyButton()->x());
+    }
+
+    void actionsSendTheirEvents()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, true, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        const QList<ChatModelPtr> shown =
+            models({{QStringLiteral("my question"), 0}, {QStringLiteral("read https://example.com/page now"), 1}});
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = shown; }));
+        list(f)->flush();
+        f.tapEvents();
+        ChatMassageItem *answer = list(f)->itemAt(1);
+        QTest::mouseClick(answer->readAloudButton(), Qt::LeftButton);
+        QTest::mouseClick(answer->stopReadingButton(), Qt::LeftButton);
+        QCOMPARE(f.sentOf<PlayAudioText>().size(), 1);
+        QCOMPARE(f.sentOf<PlayAudioText>().first().index, 1);
+        QCOMPARE(f.sentOf<PlayAudioText>().first().model, shown[1]);
+        QCOMPARE(f.sentOf<StopPlayAudio>().size(), 1);
+        const std::optional<QPoint> link = linkPoint(answer->textView());
+        QVERIFY(link);
+        QTest::mouseClick(answer->textView(), Qt::LeftButton, {}, *link);
+        QCOMPARE(f.sentOf<LaunchUrlText>().size(), 1);
+        QCOMPARE(f.sentOf<LaunchUrlText>().first().url, QStringLiteral("https://example.com/page"));
+        // Dragging over the text selects it instead of opening the link.
+        QTest::mousePress(answer->textView(), Qt::LeftButton, {}, QPoint(1, 5));
+        QTest::mouseMove(answer->textView(), *link);
+        QTest::mouseRelease(answer->textView(), Qt::LeftButton, {}, *link);
+        QCOMPARE(f.sentOf<LaunchUrlText>().size(), 1);
+        QVERIFY(answer->textView()->selectedText().startsWith(QStringLiteral("read")));
+
+        f.state().textController->setText(QStringLiteral("typed"));
+        QTest::mouseClick(list(f)->itemAt(0)->putBackButton(), Qt::LeftButton);
+        QCOMPARE(f.state().textController->text(), QStringLiteral("my question"));
+        QCOMPARE(f.windows()->input()->field()->toPlainText(), QStringLiteral("my question"));
+    }
+
+    void titleBannerOnlyInLibraryMode_data()
+    {
+        QTest::addColumn<bool>("isLibrary");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("library, no title") << true << QString() << false;
+        QTest::newRow("library, title") << true << QStringLiteral("Essay writer") << true;
+        QTest::newRow("smart, title") << false << QStringLiteral("Essay writer") << false;
+    }
+    void titleBannerOnlyInLibraryMode()
+    {
+        QFETCH(bool, isLibrary);
+        QFETCH(QString, title);
+        QFETCH(bool, shown);
+        ChatScreenFixture f(QStringLiteral("en"), false, isLibrary, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        f.screen->render(f.stateWith([&](ChatState &s) { s.titleForChat = title; }));
+        QLabel *banner = f.windows()->massageView()->titleBanner();
+        QCOMPARE(banner->isVisible(), shown);
+        if (shown)
+            QCOMPARE(banner->text(), title);
+    }
+
+    void longConversationsKeepWidgetsForRowsInView()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, true, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        QList<ChatModelPtr> many;
+        for (int i = 0; i < 2000; ++i)
+            many.append(makeChatModel(QStringLiteral("message %1 ").arg(i).repeated(1 + i % 7), i % 2));
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = many; }));
+        MassageList *l = list(f);
+        l->flush();
+        QCOMPARE(l->entryCount(), 2000);
+        const int rows = int(l->viewport()->findChildren<ChatMassageItem *>().size());
+        QVERIFY2(rows < 40, qPrintable(QString::number(rows)));
+        for (int i = 1; i < 2000; ++i)
+            QVERIFY(l->entryTop(i) == l->entryTop(i - 1) + l->entryHeight(i - 1));
+        QCOMPARE(l->contentHeight(), l->entryTop(1999) + l->entryHeight(1999) + MassageList::padding);
+        // Scrolled into the middle, the entries there get the widgets.
+        l->verticalScrollBar()->setValue(l->entryTop(1000));
+        QVERIFY(l->itemAt(1000));
+        QCOMPARE(l->itemAt(1000)->text(), many[1000]->content.trimmed());
+        QVERIFY(!l->itemAt(0));
+        // The engine moves the list to its end.
+        f.state().scrollController->jumpToEnd();
+        QTRY_COMPARE(l->verticalScrollBar()->value(), l->verticalScrollBar()->maximum());
+        QVERIFY(l->itemAt(1999));
+        // One more message is measured on its own.
+        many.append(makeChatModel(QStringLiteral("the last one"), 1));
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = many; }));
+        l->flush();
+        QCOMPARE(l->entryCount(), 2001);
+        QVERIFY(f.state().scrollController->hasClients());
+    }
+};
+
+QTEST_MAIN(TestChatMessages)
+#include "tst_chat_messages.moc"
