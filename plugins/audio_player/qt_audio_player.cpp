@@ -1,9 +1,9 @@
 #include "qt_audio_player.h"
 
+#include "core/signal_wait.h"
 #include "core/text_error.h"
 
 #include <QAudioOutput>
-#include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 #include <chrono>
@@ -28,7 +28,12 @@ QMediaPlayer &QtAudioPlayer::player()
         m_player = new QMediaPlayer;
         m_player->setAudioOutput(new QAudioOutput(m_player));
         connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtAudioPlayer::onPlaybackState);
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::loadProgressed);
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            // The end of the media may be reported after the stop it causes.
+            if (status == QMediaPlayer::EndOfMedia)
+                setState(State::Completed);
+            emit loadProgressed();
+        });
         connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
             qDebug().noquote() << "player:" << text;
             if (m_failure.isEmpty())
@@ -59,7 +64,7 @@ QCoro::Task<> QtAudioPlayer::play(QUrl source)
         }
         if (status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia)
             co_return;
-        if (!co_await qCoro(this, &QtAudioPlayer::loadProgressed, loadLimit)) {
+        if (!co_await waitForSignal(this, &QtAudioPlayer::loadProgressed, loadLimit)) {
             if (!self || m_attempt != attempt)
                 co_return;
             m_failure = QStringLiteral("The audio did not load in time");
@@ -74,7 +79,7 @@ QCoro::Task<> QtAudioPlayer::stop()
     QPointer<QMediaPlayer> p = m_player;
     p->stop();
     while (p && p->playbackState() != QMediaPlayer::StoppedState) {
-        if (!co_await qCoro(p.data(), &QMediaPlayer::playbackStateChanged, 2s))
+        if (!co_await waitForSignal(p.data(), &QMediaPlayer::playbackStateChanged, 2s))
             break;
     }
 }

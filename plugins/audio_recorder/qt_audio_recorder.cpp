@@ -1,5 +1,6 @@
 #include "qt_audio_recorder.h"
 
+#include "core/signal_wait.h"
 #include "core/text_error.h"
 
 #include <QAudioDevice>
@@ -10,12 +11,16 @@
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QUrl>
-#include <QCoroSignal>
 #include <chrono>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// Now and then the backend starts a recording into which no sound ever flows (its encoder is never
+// linked); starting afresh cures it. A working input delivers its first sound well within the limit.
+constexpr auto firstSoundLimit = 3s;
+constexpr int startAttempts = 3;
 
 QAudioDevice deviceFor(const std::optional<InputDevice> &wanted)
 {
@@ -60,8 +65,17 @@ QtAudioRecorder::Session &QtAudioRecorder::session()
         s.capture->setAudioInput(s.input);
         s.capture->setRecorder(s.recorder);
         connect(s.recorder, &QMediaRecorder::recorderStateChanged, this, &QtAudioRecorder::onRecorderState);
-        connect(s.recorder, &QMediaRecorder::errorOccurred, this, [](QMediaRecorder::Error, const QString &text) {
+        connect(s.recorder, &QMediaRecorder::durationChanged, this, [this](qint64 duration) {
+            if (m_starting && duration > 0)
+                emit startSettled();
+        });
+        connect(s.recorder, &QMediaRecorder::errorOccurred, this, [this](QMediaRecorder::Error, const QString &text) {
             qDebug().noquote() << "recorder:" << text;
+            if (m_starting) {
+                if (m_startFailure.isEmpty())
+                    m_startFailure = text;
+                emit startSettled();
+            }
         });
         m_session = s;
     }
@@ -72,8 +86,41 @@ QCoro::Task<> QtAudioRecorder::start(RecordConfig config, QString path)
 {
     if (config.encoder != AudioEncoder::aacLc)
         throw TextError(QStringLiteral("unsupported encoder"));
-    if (m_state != State::Stopped)
+    if (m_state != State::Stopped || m_starting)
         throw TextError(QStringLiteral("a recording is already running"));
+    // No state is reported until sound flows, so listeners never hear of attempts that are thrown away.
+    m_starting = true;
+    for (int attempt = 1;; ++attempt) {
+        m_startFailure.clear();
+        QPointer<QMediaRecorder> recorder = record(config, path);
+        if (recorder->error() == QMediaRecorder::NoError && recorder->duration() == 0)
+            co_await waitForSignal(this, &QtAudioRecorder::startSettled, firstSoundLimit);
+        if (!recorder) {
+            m_starting = false;
+            throw TextError(QStringLiteral("the recorder was released while starting"));
+        }
+        QString failure = m_startFailure.isEmpty() && recorder->error() != QMediaRecorder::NoError ? recorder->errorString()
+                                                                                               : m_startFailure;
+        if (failure.isEmpty() && recorder->recorderState() == QMediaRecorder::RecordingState && recorder->duration() > 0) {
+            m_starting = false;
+            setState(State::Recording);
+            co_return;
+        }
+        if (failure.isEmpty() && recorder->recorderState() != QMediaRecorder::RecordingState)
+            failure = QStringLiteral("recording did not start");
+        const bool noSound = failure.isEmpty();
+        if (noSound)
+            qDebug().noquote() << "recorder: no sound arrives from the input";
+        co_await discardSession();
+        if (!noSound || attempt == startAttempts) {
+            m_starting = false;
+            throw TextError(noSound ? QStringLiteral("no sound arrives from the input") : failure);
+        }
+    }
+}
+
+QMediaRecorder *QtAudioRecorder::record(const RecordConfig &config, const QString &path)
+{
     Session &s = session();
     s.input->setDevice(deviceFor(config.device));
     QMediaFormat format(QMediaFormat::MPEG4);
@@ -85,17 +132,28 @@ QCoro::Task<> QtAudioRecorder::start(RecordConfig config, QString path)
     s.recorder->setAudioChannelCount(config.numChannels);
     m_path = path;
     s.recorder->setOutputLocation(QUrl::fromLocalFile(path));
+    s.recorder->record();
+    return s.recorder;
+}
 
-    QPointer<QMediaRecorder> recorder = s.recorder;
-    recorder->record();
-    if (recorder->recorderState() != QMediaRecorder::RecordingState && recorder->error() == QMediaRecorder::NoError)
-        co_await qCoro(recorder.data(), &QMediaRecorder::recorderStateChanged, 3s);
-    if (!recorder)
-        throw TextError(QStringLiteral("the recorder was released while starting"));
-    if (recorder->recorderState() != QMediaRecorder::RecordingState) {
-        const QString reason = recorder->errorString();
-        throw TextError(reason.isEmpty() ? QStringLiteral("recording did not start") : reason);
-    }
+// Ends a recording that failed to start and forgets it, file included.
+QCoro::Task<> QtAudioRecorder::discardSession()
+{
+    if (!m_session)
+        co_return;
+    QPointer<QObject> holder = m_session->holder;
+    QPointer<QMediaRecorder> recorder = m_session->recorder;
+    m_session.reset();
+    recorder->disconnect(this);
+    recorder->stop();
+    if (recorder && recorder->recorderState() != QMediaRecorder::StoppedState)
+        co_await waitForSignal(recorder.data(), &QMediaRecorder::recorderStateChanged, 3s);
+    if (recorder)
+        QFile::remove(recorder->actualLocation().toLocalFile());
+    QFile::remove(m_path);
+    // Deferred: this may run inside the recorder's own signal.
+    if (holder)
+        holder->deleteLater();
 }
 
 QCoro::Task<QString> QtAudioRecorder::stop()
@@ -103,10 +161,9 @@ QCoro::Task<QString> QtAudioRecorder::stop()
     if (m_session && m_session->recorder->recorderState() != QMediaRecorder::StoppedState) {
         QPointer<QMediaRecorder> recorder = m_session->recorder;
         recorder->stop();
-        // The file is complete only once the backend has written its index and reported the stop.
+        // The file is whole only once the backend has written its index and reported the stop.
         while (recorder && recorder->recorderState() != QMediaRecorder::StoppedState) {
-            const auto changed = co_await qCoro(recorder.data(), &QMediaRecorder::recorderStateChanged, 5s);
-            if (!changed) {
+            if (!co_await waitForSignal(recorder.data(), &QMediaRecorder::recorderStateChanged, 5s)) {
                 qDebug().noquote() << "recorder: no stop reported in time";
                 break;
             }
@@ -117,7 +174,7 @@ QCoro::Task<QString> QtAudioRecorder::stop()
 
 void QtAudioRecorder::release()
 {
-    if (!m_session)
+    if (!m_session || m_starting)
         return;
     QObject *holder = m_session->holder;
     QMediaRecorder *recorder = m_session->recorder;
@@ -136,8 +193,14 @@ void QtAudioRecorder::release()
 
 void QtAudioRecorder::onRecorderState(QMediaRecorder::RecorderState state)
 {
+    auto *recorder = qobject_cast<QMediaRecorder *>(sender());
+    if (m_starting) {
+        if (state == QMediaRecorder::StoppedState)
+            emit startSettled();
+        return;
+    }
     if (state == QMediaRecorder::StoppedState) {
-        moveFileIntoPlace();
+        moveFileIntoPlace(recorder);
         setState(State::Stopped);
     } else {
         setState(state == QMediaRecorder::RecordingState ? State::Recording : State::Paused);
@@ -145,9 +208,8 @@ void QtAudioRecorder::onRecorderState(QMediaRecorder::RecorderState state)
 }
 
 // The backend adds the container's own extension to a name ending in ".m4a".
-void QtAudioRecorder::moveFileIntoPlace()
+void QtAudioRecorder::moveFileIntoPlace(QMediaRecorder *recorder)
 {
-    auto *recorder = qobject_cast<QMediaRecorder *>(sender());
     if (!recorder)
         return;
     const QString wanted = recorder->outputLocation().toLocalFile();

@@ -21,6 +21,10 @@ public:
     void release() override;
     State state() const override { return m_state; }
 
+signals:
+    // While starting: the first sound arrived, or the recording failed or stopped.
+    void startSettled();
+
 private:
     // The multimedia objects of one recorder's life between start and release; children of one holder.
     struct Session {
@@ -30,11 +34,15 @@ private:
         QMediaRecorder *recorder;
     };
     Session &session();
+    QMediaRecorder *record(const RecordConfig &config, const QString &path);
+    QCoro::Task<> discardSession();
     void onRecorderState(QMediaRecorder::RecorderState state);
-    void moveFileIntoPlace();
+    void moveFileIntoPlace(QMediaRecorder *recorder);
     void setState(State state);
 
     std::optional<Session> m_session;
     QString m_path;
+    bool m_starting = false;
+    QString m_startFailure;
     State m_state = State::Stopped;
 };
