@@ -42,8 +42,9 @@ QCoro::Task<QString> VoiceApi::convertAudioToText(QString path, CancelTokenPtr c
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto *file = new QFile(path, form);
         if (!file->open(QIODevice::ReadOnly)) {
+            const QString reason = file->errorString();
             delete form;
-            throw TextError(QStringLiteral("cannot read the recording: ") + file->errorString());
+            throw TextError(QStringLiteral("cannot read the recording: ") + reason);
         }
         QHttpPart filePart;
         filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
