@@ -1,5 +1,6 @@
 #pragma once
 #include "app_localizations_generated.h"
+#include "config/assets/app_assets.h"
 #include "config/app/screen_util.h"
 #include "config/settings/app_settings.h"
 
@@ -10,6 +11,7 @@
 class AppConfig;
 class AppControllerCubit;
 class AppStorg;
+class LibraryRensko;
 class PluginRegistry;
 class QNetworkAccessManager;
 class SharePreferencesClass;
@@ -27,8 +29,10 @@ public:
     AppConfig &appConfig() const { return m_appConfig; }
     QNetworkAccessManager &network() const { return *m_network; }
 
+    AppAssets &appAssets();
     SharePreferencesClass &sharePreferences();
     AppStorg &appStorg() const { return *m_storg; }
+    LibraryRensko &libraryRensko() const { return *m_libraryRensko; }
     AppControllerCubit &appController();
     ScreenUtil &screenUtil() { return m_screenUtil; }
 
@@ -47,6 +51,8 @@ private:
     AppConfig &m_appConfig;
     QNetworkAccessManager *m_network;
     AppStorg *m_storg;
+    std::unique_ptr<AppAssets> m_appAssets;
+    LibraryRensko *m_libraryRensko;
     SharePreferencesClass *m_sharePreferences = nullptr;
     AppControllerCubit *m_appController = nullptr;
     std::unique_ptr<AppLocalizations> m_localizations;

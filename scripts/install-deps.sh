@@ -7,10 +7,10 @@ packages=(
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev libquazip1-qt6-dev libssl-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
-  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
   pulseaudio pulseaudio-utils
   fonts-noto-core fonts-dejavu-core
-  libbenchmark-dev
+  libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

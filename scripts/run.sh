@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tolvik and starts it.
+# Installs what is missing, builds Tolvik and starts it. Without a configuration of your own
+# (TOLVIK_CONFIG or ~/.config/tolvik/tolvik.conf) it starts the local stand-in and points the app at it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIK_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIK_BUILD_TESTS=OFF -DTOLVIK_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j2 >build.log 2>&1 || { tail -60 build.log; exit 1; }
-exec ./build/host/tolvik "$@"
+
+config="${TOLVIK_CONFIG:-${XDG_CONFIG_HOME:-$HOME/.config}/tolvik/tolvik.conf}"
+if [[ -f "$config" ]]; then
+  exec ./build/host/tolvik "$@"
+fi
+
+demo=build/demo
+mkdir -p "$demo"
+coproc STANDIN { exec ./build/services/tolvik-standin --profile demo --port 0; }
+trap 'kill "$STANDIN_PID" 2>/dev/null || true' EXIT
+read -r line <&"${STANDIN[0]}"
+base_url="${line#listening on }"
+public_key=$(cat services/demo/update_public_key.txt 2>/dev/null || true)
+sed -e "s|@BASE_URL@|$base_url|g" -e "s|@UPDATE_PUBLIC_KEY@|$public_key|g" \
+  services/demo/tolvik-demo.conf.in >"$demo/tolvik.conf"
+echo "Tolvik demo: every service is the local stand-in at $base_url (configuration: $demo/tolvik.conf)"
+TOLVIK_CONFIG="$PWD/$demo/tolvik.conf" ./build/host/tolvik "$@"

@@ -77,7 +77,7 @@ void HttpResponder::sendTruncated(int status, const QByteArray &contentType, con
 }
 
 void HttpResponder::stream(int status, const QByteArray &contentType, QList<QByteArray> pieces, int intervalMs,
-                           bool dropMidway)
+                           bool dropMidway, bool keepOpen)
 {
     if (!isOpen())
         return;
@@ -86,7 +86,7 @@ void HttpResponder::stream(int status, const QByteArray &contentType, QList<QByt
     const qsizetype cut = dropMidway ? pieces.size() / 2 : pieces.size();
     auto next = std::make_shared<std::function<void(qsizetype)>>();
     QPointer<QTcpSocket> socket = m_socket;
-    *next = [socket, pieces, cut, intervalMs, dropMidway, next](qsizetype index) {
+    *next = [socket, pieces, cut, intervalMs, dropMidway, keepOpen, next](qsizetype index) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
             *next = nullptr;
             return;
@@ -95,6 +95,8 @@ void HttpResponder::stream(int status, const QByteArray &contentType, QList<QByt
             if (dropMidway) {
                 socket->flush();
                 socket->abort();
+            } else if (keepOpen) {
+                socket->flush();
             } else {
                 socket->write("0\r\n\r\n");
                 closeAfterWrite(socket);
@@ -108,6 +110,44 @@ void HttpResponder::stream(int status, const QByteArray &contentType, QList<QByt
         QTimer::singleShot(intervalMs, socket, [next, index] {
             if (*next)
                 (*next)(index + 1);
+        });
+    };
+    (*next)(0);
+}
+
+void HttpResponder::sendPaced(int status, const QByteArray &contentType, const QByteArray &body,
+                              const QList<QPair<QByteArray, QByteArray>> &headers, qsizetype pieceSize, int intervalMs,
+                              qsizetype cutAfter)
+{
+    if (!isOpen())
+        return;
+    m_socket->write(head(status, contentType, headers) + "Content-Length: " + QByteArray::number(body.size())
+                    + "\r\n\r\n");
+    const qsizetype end = cutAfter >= 0 && cutAfter < body.size() ? cutAfter : body.size();
+    const bool cut = end < body.size();
+    auto next = std::make_shared<std::function<void(qsizetype)>>();
+    QPointer<QTcpSocket> socket = m_socket;
+    *next = [socket, body, end, cut, pieceSize = qMax<qsizetype>(1, pieceSize), intervalMs, next](qsizetype at) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            *next = nullptr;
+            return;
+        }
+        if (at >= end) {
+            if (cut) {
+                socket->flush();
+                socket->abort();
+            } else {
+                closeAfterWrite(socket);
+            }
+            *next = nullptr;
+            return;
+        }
+        const qsizetype size = qMin(pieceSize, end - at);
+        socket->write(body.mid(at, size));
+        socket->flush();
+        QTimer::singleShot(intervalMs, socket, [next, at, size] {
+            if (*next)
+                (*next)(at + size);
         });
     };
     (*next)(0);

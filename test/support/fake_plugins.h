@@ -60,7 +60,8 @@ public:
         resizable = r;
     }
     void center() override { calls << QStringLiteral("center"); }
-    void setProgressBar(double) override {}
+    QList<double> progress;
+    void setProgressBar(double value) override { progress << value; }
 };
 
 class FakeConnectivity : public Connectivity {
@@ -114,10 +115,12 @@ class RecordingUrlLauncher : public UrlLauncher {
     Q_OBJECT
 public:
     QList<QUrl> launched;
+    // What the system answers; false plays a file nothing can open.
+    bool opens = true;
     bool launch(const QUrl &url) override
     {
         launched << url;
-        return true;
+        return opens;
     }
 };
 

@@ -1,0 +1,64 @@
+#include "svg_image.h"
+
+#include "config/assets/asset_bundle.h"
+
+#include <QDebug>
+#include <QPainter>
+
+SvgImage::SvgImage(const QString &assetPath, Fit fit, QWidget *parent) : QWidget(parent), m_fit(fit)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    const std::optional<QByteArray> data = AssetBundle::read(assetPath);
+    if (!data || !m_renderer.load(*data))
+        qDebug().noquote() << "svg image: cannot load" << assetPath;
+    m_renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+}
+
+void SvgImage::setMargin(int margin)
+{
+    if (margin == m_margin)
+        return;
+    m_margin = margin;
+    update();
+}
+
+void SvgImage::setFit(Fit fit)
+{
+    if (fit == m_fit)
+        return;
+    m_fit = fit;
+    update();
+}
+
+QSize SvgImage::sizeHint() const
+{
+    return m_renderer.defaultSize().grownBy({m_margin, m_margin, m_margin, m_margin});
+}
+
+QRectF SvgImage::place(QSizeF imageSize, const QRectF &box, Fit fit)
+{
+    if (fit == Fit::fill || imageSize.isEmpty() || box.isEmpty())
+        return box;
+    const Qt::AspectRatioMode mode = fit == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
+    const QSizeF size = imageSize.scaled(box.size(), mode);
+    QRectF target(QPointF(), size);
+    target.moveCenter(box.center());
+    return target;
+}
+
+QRectF SvgImage::imageRect() const
+{
+    const QRectF box = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    return place(m_renderer.defaultSize(), box, m_fit);
+}
+
+void SvgImage::paintEvent(QPaintEvent *)
+{
+    if (!m_renderer.isValid())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipRect(QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin));
+    m_renderer.render(&p, imageRect());
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QSvgRenderer>
+#include <QWidget>
+
+// A vector image from the asset bundle, rendered from its paths at the widget's size so it stays sharp.
+class SvgImage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Fit {
+        fill,    // stretched to the box
+        contain, // whole, centred, aspect kept
+        cover,   // fills the box, aspect kept, overflow cropped
+    };
+    explicit SvgImage(const QString &assetPath, Fit fit = Fit::contain, QWidget *parent = nullptr);
+
+    void setMargin(int margin);
+    void setFit(Fit fit);
+    int margin() const { return m_margin; }
+    Fit fit() const { return m_fit; }
+    bool isValid() const { return m_renderer.isValid(); }
+    QSizeF defaultSize() const { return m_renderer.defaultSize(); }
+    // Where the image lands inside the widget (before cropping to the margin box).
+    QRectF imageRect() const;
+    QSize sizeHint() const override;
+
+    // The same placement for any painter: the image in `box` by `fit`.
+    static QRectF place(QSizeF imageSize, const QRectF &box, Fit fit);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QSvgRenderer m_renderer;
+    Fit m_fit;
+    int m_margin = 0;
+};

@@ -1,0 +1,111 @@
+#pragma once
+#include "chat_event.h"
+#include "chat_state.h"
+#include "feature/chat/model/api_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "app_scope.h"
+
+// The state machine of one chat: events in, states out. Handlers start in the order their events
+// arrive and interleave where they wait; each one reads the latest state after every wait.
+class ChatBloc : public QObject {
+    Q_OBJECT
+public:
+    // Starts the chat: the library category, or the opening instruction of the assistant.
+    ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary = {},
+             QObject *parent = nullptr);
+    ~ChatBloc() override;
+
+    const ChatState &state() const { return m_state; }
+    // Queues the event; its handler starts from the event loop, in the order events were added.
+    void add(ChatEvent event);
+    // Stops the answer in flight, stops and releases the audio player, cancels the current token;
+    // later events are dropped and no state is published any more.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+signals:
+    // Every published state; a state equal to the current one is not published.
+    void stateChanged(const ChatState &state);
+    // The template form is to be closed.
+    void formCloseRequested();
+
+private:
+    // One question's request: its event, its token, the live text it writes and its subscription.
+    struct AnswerRequest {
+        SendMessageAndGetAnswers event;
+        CancelTokenPtr token;
+        TextNotifierPtr notifier;
+        StreamSubscription subscription;
+        bool closed = false; // the answer has been handed to DoneWriteFromStream
+    };
+    using RequestPtr = std::shared_ptr<AnswerRequest>;
+    using Handler = std::function<QCoro::Task<>(ChatEvent)>;
+    template <typename E> void on(QCoro::Task<> (ChatBloc::*handler)(E));
+    QCoro::Task<> run(ChatEvent event);
+    void emitState(const ChatState &next);
+    void emitChanges(const ChatStateChanges &changes) { emitState(m_state.copyWith(changes)); }
+    AppScope &scope() const { return *m_scope; }
+
+    // Conversation
+    QCoro::Task<> _onSendMassage(SendMassage event);
+    QCoro::Task<> _onSendMessageAndGetAnswers(SendMessageAndGetAnswers event);
+    QCoro::Task<> _onAddNewCancelToken(AddNewCancelToken event);
+    QCoro::Task<> _onCancelProcessApi(CancelProcessApi event);
+    QCoro::Task<> _onAddErrorMassage(AddErrorMassage event);
+    QCoro::Task<> _onRestMassageError(RestMassageError event);
+    QCoro::Task<> _onAddOnErrorLimitQuestion(AddOnErrorLimitQuestion event);
+    // Completion
+    QCoro::Task<> _onDoneWriteFromStream(DoneWriteFromStream event);
+    QCoro::Task<> _onEndAddNewChatMassage(EndAddNewChatMassage event);
+    QCoro::Task<> _onChangeIsTyping(ChangeIsTyping event);
+    QCoro::Task<> _onChangeIsGetMassage(ChangeIsGetMassage event);
+    QCoro::Task<> _onLaunchUrlText(LaunchUrlText event);
+    // Private assistant
+    QCoro::Task<> _onTapBookPrivate(TapBookPrivate event);
+    QCoro::Task<> _onGenerateQuestionInPrivate(GenerateQuestionInPrivate event);
+    // Voice input (chat_bloc_voice.cpp)
+    QCoro::Task<> _onRecordAudio(RecordAudio event);
+    QCoro::Task<> _onStopRecord(StopRecord event);
+    QCoro::Task<> _onKillRecord(KillRecord event);
+    QCoro::Task<> _onAddOffsetToStream(AddOffsetToStream event);
+    QCoro::Task<> _onChangeTimeRecord(ChangeTimeRecord event);
+    QCoro::Task<> _onRestVariableAfterRecordAudio(RestVariableAfterRecordAudio event);
+    QCoro::Task<> _onSetVariableAfterFinishRecord(SetVariableAfterFinishRecord event);
+    QCoro::Task<> _onCanceledAutoSend(CanceledAutoSend event);
+    // Read-aloud (chat_bloc_read_aloud.cpp)
+    QCoro::Task<> _onPlayAudioText(PlayAudioText event);
+    QCoro::Task<> _onStopPlayAudio(StopPlayAudio event);
+    // Library templates
+    QCoro::Task<> _onOnTapCustomMenuLibrary(OnTapCustomMenuLibrary event);
+    QCoro::Task<> _onDoneFillDialog(DoneFillDialog event);
+    QCoro::Task<> _onCancelDialog(CancelDialog event);
+
+    void onSmartChunk(const RequestPtr &request, const OpenAIStreamChatCompletionModel &chunk);
+    void onSmartError(const RequestPtr &request, std::exception_ptr error);
+    void onSmartEnd(const RequestPtr &request);
+    void onPrivateChunk(const RequestPtr &request, const QString &piece);
+    void onPrivateError(const RequestPtr &request, std::exception_ptr error);
+    void onPrivateEnd(const RequestPtr &request);
+    // Names the language of the received text, then hands the answer over; endRequest adds G after it.
+    QCoro::Task<> closeAnswer(RequestPtr request, bool endRequest);
+
+    void addUserMessage(const QString &text);
+    void addAndCheckData();
+    void writeMassageCheck();
+
+    QPointer<AppScope> m_scope;
+    ApiService m_apiService;
+    ChatState m_state;
+    std::array<Handler, std::variant_size_v<ChatEvent>> m_handlers;
+    RequestPtr m_request;
+    bool m_closed = false;
+    // A send has passed the busy check and waits for the quota read.
+    bool m_sendWaiting = false;
+};

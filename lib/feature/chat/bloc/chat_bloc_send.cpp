@@ -1,0 +1,365 @@
+// The road of a question: the send step, the request, the listeners of the answer.
+#include "chat_bloc.h"
+
+#include "app_scope.h"
+#include "chat_history.h"
+#include "core/text_error.h"
+#include "data/local_storg/share_preferences.h"
+#include "feature/chat/model/chat_instructions.h"
+#include "openai/openai_exceptions.h"
+#include "platform/plugin_registry.h"
+#include "platform/standard_directories.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+
+constexpr qint64 dailyWordLimit = 40001;
+
+QString errorText(std::exception_ptr error, bool *isText = nullptr)
+{
+    if (isText)
+        *isText = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TextError &e) {
+        if (isText)
+            *isText = true;
+        return e.text();
+    } catch (const RequestFailedException &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+QString historyForLog(const QList<HistoryEntry> &history)
+{
+    QStringList lines;
+    for (const HistoryEntry &entry : history)
+        lines << QStringLiteral("{role: %1, content: %2}").arg(entry.role, entry.content);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QCoro::Task<> ChatBloc::_onSendMassage(SendMassage event)
+{
+    if (!event.isForced && (m_state.isTyping || m_state.isTypingFromStream || m_sendWaiting))
+        co_return;
+    QPointer<ChatBloc> self(this);
+    // Until isTyping is published, this flag keeps a second send out.
+    const bool holdsTheChat = !event.isForced;
+    if (holdsTheChat)
+        m_sendWaiting = true;
+    const std::optional<qint64> words = co_await scope().sharePreferences().getNumberOfWord();
+    if (!self)
+        co_return;
+    if (holdsTheChat)
+        m_sendWaiting = false;
+    if (m_closed)
+        co_return;
+
+    const AppLocalizations &texts = scope().langKey();
+    if (words.value_or(0) >= dailyWordLimit) {
+        emitChanges({.errorMassageInToast = texts.dailyQuestionLimitReached()});
+        co_return;
+    }
+    const QString boxText = m_state.textController ? m_state.textController->text() : QString();
+    const bool empty = event.content ? event.content->isEmpty() : boxText.trimmed().isEmpty();
+    if (empty) {
+        emitChanges({.errorMassageInToast = texts.pleaseEnterQuestion()});
+        co_return;
+    }
+    const QString question = event.content.value_or(boxText);
+
+    emitChanges({.isTyping = true});
+    if (!event.isForced && !event.isRepeat && !event.isHidden && !event.isSystem
+        && (!m_state.isCustomLibrary || !m_state.massagesDorvi.isEmpty()))
+        addUserMessage(question);
+    if (m_state.textController)
+        m_state.textController->clear();
+    const QString instruction = m_state.isPrivate ? ChatInstructions::answerLanguage(texts.localeName()) : QString();
+    add(SendMessageAndGetAnswers{instruction + question, event.isFromRecord, event.isRepeat, event.isForced,
+                                 event.isSystem, event.isHidden});
+
+    QTimer::singleShot(200, this, [this] { add(ChangeIsTyping{false}); });
+    if (!event.isRepeat) {
+        QTimer::singleShot(2000, this, [this] {
+            if (m_state.scrollController)
+                m_state.scrollController->jumpToEnd();
+        });
+    }
+}
+
+void ChatBloc::addUserMessage(const QString &text)
+{
+    QList<HistoryEntry> history = m_state.isPrivate ? m_state.massagesChatBootApi : m_state.massagesDorviApi;
+    const bool wasEmpty = history.isEmpty();
+    history.append({QStringLiteral("user"), text});
+    if (wasEmpty)
+        history.prepend({QStringLiteral("system"), ChatInstructions::fallbackSystemEntry()});
+    QList<ChatModelPtr> shown = m_state.isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
+    shown.append(makeChatModel(text, 0));
+    if (m_state.isPrivate)
+        emitChanges({.massagesChatBootApi = history, .massagesChatBoot = shown});
+    else
+        emitChanges({.massagesDorviApi = history, .massagesDorvi = shown});
+    QTimer::singleShot(200, this, [this] {
+        if (m_state.scrollController && m_state.scrollController->hasClients())
+            m_state.scrollController->animateToEnd(1000);
+    });
+}
+
+QCoro::Task<> ChatBloc::_onSendMessageAndGetAnswers(SendMessageAndGetAnswers event)
+{
+    auto request = std::make_shared<AnswerRequest>();
+    request->event = event;
+
+    QList<HistoryEntry> history = m_state.isPrivate ? m_state.massagesChatBootApi : m_state.massagesDorviApi;
+    if (!m_state.isCustomLibrary) {
+        // The question shown by the send step comes back below in the form it is sent.
+        while (!history.isEmpty() && history.last().role == QLatin1String("user"))
+            history.removeLast();
+    }
+    if (!event.isRepeat) {
+        if (event.isSystem) {
+            history.append({QStringLiteral("system"), event.content});
+        } else {
+            if (m_state.isCustomLibrary && m_state.massagesDorvi.isEmpty())
+                history.append({QStringLiteral("system"), event.content});
+            history.append({QStringLiteral("user"), event.content});
+        }
+    }
+    if (m_state.isPrivate)
+        emitChanges({.massagesChatBootApi = history});
+    else
+        emitChanges({.massagesDorviApi = history});
+
+    request->token = makeCancelToken();
+    emitChanges({.cancelToken = request->token});
+    qDebug().noquote() << "chat history sent:\n" << historyForLog(history);
+
+    if (m_request)
+        m_request->subscription.cancel();
+    m_request = request;
+    request->notifier = std::make_shared<TextNotifier>();
+    ChatStateChanges opened{.lastMassageReceive = request->notifier};
+    if (!event.isForced || m_state.isPrivate)
+        opened.isTypingFromStream = true;
+
+    QPointer<ChatBloc> self(this);
+    if (!m_state.isPrivate) {
+        try {
+            auto stream = m_apiService.sendMessage(request->token, history);
+            emitChanges(opened);
+            request->subscription = stream.listen({
+                [self, request](const OpenAIStreamChatCompletionModel &chunk) {
+                    if (self)
+                        self->onSmartChunk(request, chunk);
+                },
+                [self, request](std::exception_ptr error) {
+                    if (self)
+                        self->onSmartError(request, error);
+                },
+                [self, request] {
+                    if (self)
+                        self->onSmartEnd(request);
+                },
+            });
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "chat: the answer could not be opened:" << error.what();
+        }
+    } else {
+        qDebug().noquote() << "from chatBoot" << historyForLog(history);
+        auto stream = m_apiService.sendMessageChatBoot(request->token, history);
+        emitChanges(opened);
+        request->subscription = stream.listen({
+            [self, request](const QString &piece) {
+                if (self)
+                    self->onPrivateChunk(request, piece);
+            },
+            [self, request](std::exception_ptr error) {
+                if (self)
+                    self->onPrivateError(request, error);
+            },
+            [self, request] {
+                if (self)
+                    self->onPrivateEnd(request);
+            },
+        });
+    }
+    co_return;
+}
+
+void ChatBloc::onSmartChunk(const RequestPtr &request, const OpenAIStreamChatCompletionModel &chunk)
+{
+    if (!request->event.isRepeat && m_state.scrollController)
+        m_state.scrollController->jumpToEnd();
+    if (chunk.choices.isEmpty()) {
+        qDebug().noquote() << "chat: a chunk without choices was skipped";
+        return;
+    }
+    const OpenAIStreamChatCompletionChoiceModel &choice = chunk.choices.last();
+    if (!choice.finishReason) {
+        if (choice.delta.role)
+            m_state.lastMassageReceive->setValue(QString());
+        else if (choice.delta.content)
+            m_state.lastMassageReceive->append(*choice.delta.content);
+        return;
+    }
+    request->subscription.cancel();
+    closeAnswer(request, false);
+}
+
+// The body ended without a finish reason: the text received is the whole answer.
+void ChatBloc::onSmartEnd(const RequestPtr &request)
+{
+    if (request->closed || request->token->isCancelled())
+        return;
+    qDebug().noquote() << "chat: the answer ended without a finish reason";
+    closeAnswer(request, false);
+}
+
+void ChatBloc::onSmartError(const RequestPtr &request, std::exception_ptr error)
+{
+    request->subscription.cancel();
+    if (request->closed || (m_state.cancelToken && m_state.cancelToken->isCancelled()))
+        return;
+    bool isText = false;
+    const QString text = errorText(error, &isText);
+    const AppLocalizations &texts = scope().langKey();
+    const QString received = m_state.lastMassageReceive->value();
+    // One retry with a shorter history; a retry that fails the same way is reported.
+    if (text.contains(texts.somethingWentWrong()) && received.isEmpty() && !request->event.isForced) {
+        add(AddOnErrorLimitQuestion{ChatHistory::shorten(m_state.massagesDorviApi), request->event.content});
+        return;
+    }
+    qDebug().noquote() << "chat: the answer failed:" << text;
+    add(AddErrorMassage{isText ? text : texts.noInternetConnection()});
+    request->closed = true;
+    add(DoneWriteFromStream{makeChatModel(received, 1), std::nullopt});
+    if (!m_state.isCustomLibrary) {
+        addAndCheckData();
+        writeMassageCheck();
+    }
+}
+
+void ChatBloc::onPrivateChunk(const RequestPtr &request, const QString &piece)
+{
+    if (request->token->isCancelled())
+        return;
+    if (!request->event.isRepeat && m_state.scrollController)
+        m_state.scrollController->jumpToEnd();
+    m_state.lastMassageReceive->append(piece);
+}
+
+void ChatBloc::onPrivateError(const RequestPtr &request, std::exception_ptr error)
+{
+    request->subscription.cancel();
+    if (request->closed)
+        return;
+    bool isText = false;
+    const QString text = errorText(error, &isText);
+    qDebug().noquote() << "chat: the document bot's answer failed:" << text;
+    const AppLocalizations &texts = scope().langKey();
+    const bool cancelled = m_state.cancelToken && m_state.cancelToken->isCancelled();
+    add(AddErrorMassage{isText ? text : cancelled ? texts.processCanceled() : texts.noInternetConnection()});
+    request->closed = true;
+    add(DoneWriteFromStream{makeChatModel(m_state.lastMassageReceive->value(), 1), std::nullopt});
+    addAndCheckData();
+}
+
+void ChatBloc::onPrivateEnd(const RequestPtr &request)
+{
+    request->subscription.cancel();
+    qDebug().noquote() << "from done is cancel process" << request->token->isCancelled();
+    if (request->closed)
+        return;
+    request->token->cancel();
+    closeAnswer(request, true);
+}
+
+QCoro::Task<> ChatBloc::closeAnswer(RequestPtr request, bool endRequest)
+{
+    QPointer<ChatBloc> self(this);
+    const QString text = m_state.lastMassageReceive->value();
+    std::optional<LangChat> lang;
+    try {
+        lang = co_await m_apiService.getLangCode(makeCancelToken(), text);
+    } catch (const std::exception &error) {
+        // The answer is complete all the same: it closes without a language.
+        qDebug().noquote() << "chat: the language of the answer is unknown:" << error.what();
+    }
+    if (!self || m_closed || request->closed)
+        co_return;
+    request->closed = true;
+    add(DoneWriteFromStream{makeChatModel(text, 1, lang), std::nullopt});
+    if (endRequest)
+        addAndCheckData();
+}
+
+void ChatBloc::addAndCheckData()
+{
+    add(EndAddNewChatMassage{});
+}
+
+// Keeps the history of the last failed answer for diagnosis, beside the app's own data.
+void ChatBloc::writeMassageCheck()
+{
+    const auto *directories = scope().plugins().find<StandardDirectories>();
+    if (!directories)
+        return;
+    QSaveFile file(directories->applicationSupport() + QStringLiteral("/test_prompt.txt"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug().noquote() << "chat: the diagnostic file could not be written:" << file.errorString();
+        return;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const HistoryEntry &entry : std::as_const(m_state.massagesDorviApi))
+        file.write(QStringLiteral("{role: %1, content: %2}\n").arg(entry.role, entry.content).toUtf8());
+    if (!file.commit())
+        qDebug().noquote() << "chat: the diagnostic file could not be written:" << file.errorString();
+}
+
+QCoro::Task<> ChatBloc::_onAddNewCancelToken(AddNewCancelToken event)
+{
+    emitChanges({.cancelToken = event.cancelToken});
+    co_return;
+}
+
+QCoro::Task<> ChatBloc::_onCancelProcessApi(CancelProcessApi)
+{
+    const QString canceled = scope().langKey().processCanceled();
+    if (m_state.cancelToken)
+        m_state.cancelToken->cancel(canceled);
+    if (m_request)
+        m_request->closed = true;
+    add(DoneWriteFromStream{makeChatModel(m_state.lastMassageReceive->value(), 1), canceled});
+    co_return;
+}
+
+QCoro::Task<> ChatBloc::_onAddErrorMassage(AddErrorMassage event)
+{
+    emitChanges({.errorMassageInToast = event.message});
+    co_return;
+}
+
+QCoro::Task<> ChatBloc::_onRestMassageError(RestMassageError)
+{
+    emitChanges({.errorMassageInToast = QString()});
+    co_return;
+}
+
+QCoro::Task<> ChatBloc::_onAddOnErrorLimitQuestion(AddOnErrorLimitQuestion event)
+{
+    const CancelTokenPtr token = makeCancelToken();
+    emitChanges({.cancelToken = token, .massagesDorviApi = event.history});
+    add(SendMassage{.content = event.question, .isForced = true});
+    co_return;
+}

@@ -1,0 +1,221 @@
+#include "api_service.h"
+
+#include "api_failure_texts.h"
+#include "app_scope.h"
+#include "config/app_controller/storg/app_storg.h"
+#include "core/text_error.h"
+#include "openai/openai.h"
+#include "openai/openai_chat.h"
+#include "openai/ordered_json.h"
+#include "platform/connectivity.h"
+#include "platform/plugin_registry.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QCoroNetworkReply>
+
+namespace {
+
+bool isOnline(const AppScope &scope)
+{
+    const Connectivity *connectivity = scope.plugins().find<Connectivity>();
+    return !connectivity || connectivity->isOnline();
+}
+
+QList<QByteArray> historyJson(const QList<HistoryEntry> &history)
+{
+    QList<QByteArray> list;
+    list.reserve(history.size());
+    for (const HistoryEntry &entry : history)
+        list.append(OrderedJson::object({{"role", OrderedJson::string(entry.role)},
+                                         {"content", OrderedJson::string(entry.content)}}));
+    return list;
+}
+
+OpenAIChatMessageRole roleOf(const QString &role)
+{
+    if (role == QLatin1String("assistant"))
+        return OpenAIChatMessageRole::assistant;
+    if (role == QLatin1String("system"))
+        return OpenAIChatMessageRole::system;
+    return OpenAIChatMessageRole::user;
+}
+
+} // namespace
+
+ApiService::ApiService(AppScope &scope) : m_scope(&scope) {}
+
+AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelTokenPtr cancelToken, QList<HistoryEntry> history)
+{
+    using Stream = AsyncStream<OpenAIStreamChatCompletionModel>;
+    return Stream([scope = m_scope, cancelToken, history](Stream::Sink sink) {
+        if (!scope) {
+            sink->addError(std::make_exception_ptr(TextError(QStringLiteral("the chat has no scope"))));
+            return;
+        }
+        const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
+        OpenAI::setApiKey(scope->appStorg().getApiKey());
+        auto stop = std::make_shared<StopSignal>();
+        if (!isOnline(*scope)) {
+            sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
+            return;
+        }
+        try {
+            QList<OpenAIChatCompletionChoiceMessageModel> messages;
+            messages.reserve(history.size());
+            for (const HistoryEntry &entry : history)
+                messages.append({roleOf(entry.role), entry.content});
+            OpenAIChat chat(scope->network(), scope->settings().openAiBaseUrl, scope->settings().chatModel);
+            auto forwarding = std::make_shared<StreamSubscription>();
+            *forwarding = chat.createStream(messages, stop).listen({
+                [sink](const OpenAIStreamChatCompletionModel &chunk) { sink->add(chunk); },
+                [sink](std::exception_ptr error) { sink->addError(error); },
+                // Ended by the body itself, not by a cancel: the listener closes the answer.
+                [sink, cancelToken] {
+                    if (!cancelToken->isCancelled())
+                        sink->close();
+                },
+            });
+            sink->onCancel([forwarding] { forwarding->cancel(); });
+            StopSignal *signal = stop.get();
+            QObject::connect(cancelToken.get(), &CancelToken::cancelled, signal, [signal] { signal->set(true); });
+            if (cancelToken->isCancelled())
+                signal->set(true);
+        } catch (const std::exception &e) {
+            const QString failure = QString::fromUtf8(e.what());
+            const QString text = texts.forFailure(failure);
+            if (text == texts.somethingWentWrong)
+                qDebug().noquote() << "chat request failed:" << failure;
+            sink->addError(std::make_exception_ptr(TextError(text)));
+        }
+    });
+}
+
+QByteArray ApiService::langRequestBody(const QString &model, const QList<HistoryEntry> &history)
+{
+    const QList<HistoryEntry> sent = history.size() >= 3 ? history.mid(history.size() - 3) : history;
+    return OrderedJson::object({{"model", OrderedJson::string(model)},
+                                {"max_tokens", OrderedJson::number(3000)},
+                                {"messages", OrderedJson::array(historyJson(sent))}});
+}
+
+QByteArray ApiService::chatBootBody(const QString &chatbotId, const QList<HistoryEntry> &history)
+{
+    return OrderedJson::object({{"chatId", OrderedJson::string(chatbotId)},
+                                {"messages", OrderedJson::array(historyJson(history))},
+                                {"stream", OrderedJson::boolean(true)}});
+}
+
+QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QList<HistoryEntry> history)
+{
+    const QPointer<AppScope> scope = m_scope;
+    if (!scope)
+        throw TextError(QStringLiteral("the chat has no scope"));
+    if (!cancelToken)
+        cancelToken = makeCancelToken();
+    const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
+    if (!isOnline(*scope))
+        throw TextError(texts.noInternetConnection);
+
+    QString failure;
+    bool socketFailure = false;
+    QJsonObject data;
+    {
+        const OpenAIChat chat(scope->network(), scope->settings().openAiBaseUrl, scope->settings().chatModel);
+        const QUrl url = chat.completionsUrl();
+        if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+            qDebug().noquote() << "language request failed: the chat service address is not an http(s) address";
+            throw TextError(texts.somethingWentWrong);
+        }
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + scope->appStorg().getApiKey().toUtf8());
+        QNetworkReply *reply = scope->network().post(request, langRequestBody(scope->settings().chatModel, history));
+        // Error answers may drop their body once finished: collect it as it comes.
+        auto body = std::make_shared<QByteArray>();
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { *body += reply->readAll(); });
+        auto cancelled = std::make_shared<bool>(false);
+        QObject::connect(cancelToken.get(), &CancelToken::cancelled, reply, [reply, cancelled] {
+            *cancelled = true;
+            reply->abort();
+        });
+        if (cancelToken->isCancelled()) {
+            *cancelled = true;
+            reply->abort();
+        }
+        if (reply->isRunning())
+            co_await reply;
+        *body += reply->readAll();
+        const QNetworkReply::NetworkError error = reply->error();
+        reply->deleteLater();
+        if (*cancelled) {
+            failure = QStringLiteral("Process Canceled");
+        } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+            socketFailure = true;
+        } else {
+            const QJsonDocument document = QJsonDocument::fromJson(*body);
+            data = document.object();
+            if (!document.isObject())
+                failure = QStringLiteral("the language answer is not JSON");
+            else if (data.contains(QLatin1String("error")))
+                failure = data.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
+        }
+    }
+    if (socketFailure)
+        throw TextError(texts.noInternetConnection);
+    if (failure.isNull()) {
+        const QJsonValue content = data.value(QLatin1String("choices")).toArray().at(0).toObject()
+                                       .value(QLatin1String("message")).toObject().value(QLatin1String("content"));
+        if (content.isString())
+            co_return content.toString();
+        failure = QStringLiteral("the language answer has no content");
+    }
+    const QString text = texts.forFailure(failure);
+    if (text == texts.somethingWentWrong)
+        qDebug().noquote() << "language request failed:" << failure;
+    throw TextError(text);
+}
+
+QString ApiService::langCodeQuestion(const QString &text)
+{
+    const QStringList words = text.split(QLatin1Char(' '));
+    const qsizetype taken = std::min<qsizetype>(words.size() - 1, 4);
+    const QString sample = words.mid(0, std::max<qsizetype>(taken, 0)).join(QLatin1Char(' '));
+    return QStringLiteral("what is the language code for the following text in one word and put the name between && : \"")
+        + sample + QLatin1Char('"');
+}
+
+LangChat ApiService::langCodeFromReply(const QString &reply)
+{
+    const QString lower = reply.toLower();
+    const auto names = [&lower](const char *code, const char *name) {
+        return lower.contains(QLatin1String(code)) || lower.contains(QLatin1String(name));
+    };
+    if (names(" ar ", "arabic"))
+        return LangChat::ar;
+    if (names(" en ", "english"))
+        return LangChat::en;
+    if (names(" fr ", "french"))
+        return LangChat::fr;
+    if (names(" tr ", "turkish"))
+        return LangChat::tr;
+    if (names(" ru ", "russian"))
+        return LangChat::ru;
+    if (names(" tw ", "akan"))
+        return LangChat::tw;
+    if (names(" es ", "spanish"))
+        return LangChat::es;
+    return LangChat::en;
+}
+
+QCoro::Task<LangChat> ApiService::getLangCode(CancelTokenPtr cancelToken, QString text)
+{
+    QList<HistoryEntry> question;
+    question.append(HistoryEntry{QStringLiteral("user"), langCodeQuestion(text)});
+    const QString reply = co_await sendMessageLang(std::move(cancelToken), std::move(question));
+    co_return langCodeFromReply(reply);
+}

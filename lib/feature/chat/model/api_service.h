@@ -1,0 +1,46 @@
+#pragma once
+#include "config/enum/lang_chat.h"
+#include "core/cancel_token.h"
+#include "feature/chat/model/history_entry.h"
+#include "openai/async_stream.h"
+#include "openai/openai_models.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class AppScope;
+
+// The chat's calls to the model services. Failures leave as TextError holding one of the localized
+// texts (no network, cancelled, something went wrong), except the errors of a stream that has begun,
+// which reach the listener as they are. The service may go away while a call runs: calls read what
+// they need from it before their first wait.
+class ApiService {
+public:
+    explicit ApiService(AppScope &scope);
+
+    // The smart assistant's answer to the history, streamed. The stream reports its end only when the
+    // answer's body ends by itself; cancelling the token stops it silently.
+    AsyncStream<OpenAIStreamChatCompletionModel> sendMessage(CancelTokenPtr cancelToken, QList<HistoryEntry> history);
+    // One answer, not streamed: the first choice's content. Sends at most the last three entries.
+    QCoro::Task<QString> sendMessageLang(CancelTokenPtr cancelToken, QList<HistoryEntry> history);
+    // Asks the model to name the language of the text.
+    QCoro::Task<LangChat> getLangCode(CancelTokenPtr cancelToken, QString text);
+    // The private assistant's answer, as text pieces; a character split between two received blocks
+    // comes whole with the later piece. Cancelling the token stops it silently.
+    AsyncStream<QString> sendMessageChatBoot(CancelTokenPtr cancelToken, QList<HistoryEntry> history);
+
+    // The question that asks for the language of the text's first words.
+    static QString langCodeQuestion(const QString &text);
+    // The language a reply names; English when it names none of those asked about.
+    static LangChat langCodeFromReply(const QString &reply);
+    // The body of the language-naming request.
+    static QByteArray langRequestBody(const QString &model, const QList<HistoryEntry> &history);
+    // The body of a request to the document bot: {"chatId", "messages", "stream": true}.
+    static QByteArray chatBootBody(const QString &chatbotId, const QList<HistoryEntry> &history);
+
+private:
+    QPointer<AppScope> m_scope;
+};

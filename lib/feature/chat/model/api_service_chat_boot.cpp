@@ -1,0 +1,169 @@
+#include "api_service.h"
+
+#include "api_failure_texts.h"
+#include "app_scope.h"
+#include "core/text_error.h"
+#include "openai/openai_stream_parser.h"
+#include "platform/connectivity.h"
+#include "platform/plugin_registry.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace {
+
+// How many leading bytes of the buffer end on a whole UTF-8 character.
+qsizetype wholeCharacters(const QByteArray &bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto c = static_cast<unsigned char>(bytes.at(size - back));
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for its lead
+        const int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+// Reads the document bot's answer as text pieces. A child of its reply.
+class ChatBootTransfer : public QObject {
+public:
+    ChatBootTransfer(QNetworkReply *reply, CancelTokenPtr token, AsyncStream<QString>::Sink sink, ApiFailureTexts texts)
+        : QObject(reply), m_reply(reply), m_sink(std::move(sink)), m_texts(std::move(texts))
+    {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ChatBootTransfer::begin);
+        connect(reply, &QNetworkReply::readyRead, this, &ChatBootTransfer::read);
+        connect(reply, &QNetworkReply::finished, this, &ChatBootTransfer::finish);
+        connect(token.get(), &CancelToken::cancelled, this, &ChatBootTransfer::stop);
+        if (token->isCancelled())
+            QMetaObject::invokeMethod(this, &ChatBootTransfer::stop, Qt::QueuedConnection);
+        m_sink->onCancel([self = QPointer<ChatBootTransfer>(this)] {
+            if (self)
+                self->stop();
+        });
+    }
+
+private:
+    // The answer begins; an error status fails the request before any text.
+    void begin()
+    {
+        if (m_begun || m_ended)
+            return;
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        m_begun = true;
+        const int code = status.toInt();
+        if (code < 200 || code >= 300) {
+            qDebug().noquote() << "document bot answered with status" << code;
+            fail(std::make_exception_ptr(TextError(m_texts.somethingWentWrong)));
+        }
+    }
+
+    void read()
+    {
+        begin();
+        if (m_ended)
+            return;
+        m_pending += m_reply->readAll();
+        const qsizetype whole = wholeCharacters(m_pending);
+        if (whole == 0)
+            return;
+        const QByteArray piece = m_pending.left(whole);
+        m_pending.remove(0, whole);
+        if (!isValidUtf8(piece)) {
+            fail(std::make_exception_ptr(std::runtime_error("the document bot's answer is not UTF-8")));
+            return;
+        }
+        m_sink->add(QString::fromUtf8(piece));
+    }
+
+    void finish()
+    {
+        if (m_ended)
+            return;
+        const QNetworkReply::NetworkError error = m_reply->error();
+        if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+            if (m_begun) {
+                fail(std::make_exception_ptr(std::runtime_error(m_reply->errorString().toStdString())));
+            } else {
+                fail(std::make_exception_ptr(TextError(m_texts.noInternetConnection)));
+            }
+            return;
+        }
+        read();
+        if (m_ended)
+            return;
+        if (!m_pending.isEmpty()) {
+            fail(std::make_exception_ptr(std::runtime_error("the document bot's answer ends inside a character")));
+            return;
+        }
+        m_ended = true;
+        release();
+        m_sink->close();
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        m_ended = true;
+        release();
+        m_sink->addError(error);
+    }
+
+    // Cancelled: the answer ends without a word.
+    void stop()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        release();
+    }
+
+    void release()
+    {
+        disconnect(m_reply, nullptr, this, nullptr);
+        if (m_reply->isRunning())
+            m_reply->abort();
+        m_reply->deleteLater();
+    }
+
+    QNetworkReply *m_reply;
+    AsyncStream<QString>::Sink m_sink;
+    ApiFailureTexts m_texts;
+    QByteArray m_pending;
+    bool m_begun = false;
+    bool m_ended = false;
+};
+
+} // namespace
+
+AsyncStream<QString> ApiService::sendMessageChatBoot(CancelTokenPtr cancelToken, QList<HistoryEntry> history)
+{
+    using Stream = AsyncStream<QString>;
+    return Stream([scope = m_scope, cancelToken, history](Stream::Sink sink) {
+        if (!scope) {
+            sink->addError(std::make_exception_ptr(TextError(QStringLiteral("the chat has no scope"))));
+            return;
+        }
+        const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
+        const Connectivity *connectivity = scope->plugins().find<Connectivity>();
+        if (connectivity && !connectivity->isOnline()) {
+            sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
+            return;
+        }
+        const AppSettings &settings = scope->settings();
+        const QUrl url = serviceUrl(settings.chatbaseBaseUrl, QStringLiteral("/api/v1/chat"));
+        if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+            qDebug().noquote() << "document bot request failed: its address is not an http(s) address";
+            sink->addError(std::make_exception_ptr(TextError(texts.somethingWentWrong)));
+            return;
+        }
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + settings.chatbaseApiKey.toUtf8());
+        QNetworkReply *reply = scope->network().post(request, chatBootBody(settings.chatbaseChatbotId, history));
+        new ChatBootTransfer(reply, cancelToken ? cancelToken : makeCancelToken(), std::move(sink), texts);
+    });
+}

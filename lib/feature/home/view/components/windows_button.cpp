@@ -1,0 +1,34 @@
+#include "windows_button.h"
+
+#include "app_scope.h"
+#include "components/icon_button.h"
+#include "platform/plugin_registry.h"
+#include "platform/window_manager.h"
+
+#include <QHBoxLayout>
+
+WindowsButton::WindowsButton(AppScope &scope, bool isLtr, QWidget *parent) : QWidget(parent), m_isLtr(isLtr)
+{
+    setObjectName(QStringLiteral("windowsButton"));
+    if (isLtr)
+        setLayoutDirection(Qt::LeftToRight);
+    PluginRegistry &plugins = scope.plugins();
+    auto windowManager = [&plugins] { return plugins.find<WindowManager>(); };
+    m_minimize = new CustomIconButton(AppIcon::minimize, [windowManager] {
+        if (WindowManager *wm = windowManager())
+            wm->minimize();
+    }, this);
+    m_minimize->setObjectName(QStringLiteral("minimizeButton"));
+    m_minimize->setAccessibleName(QStringLiteral("Minimize"));
+    m_close = new CustomIconButton(AppIcon::close, [windowManager] {
+        if (WindowManager *wm = windowManager())
+            wm->close();
+    }, this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_minimize);
+    layout->addWidget(m_close);
+}

@@ -1,0 +1,39 @@
+#include "openai_chat.h"
+
+#include "openai_networking_client.h"
+#include "ordered_json.h"
+
+#include <QDebug>
+
+OpenAIChat::OpenAIChat(QNetworkAccessManager &network, QString baseUrl, QString model)
+    : m_network(network), m_baseUrl(std::move(baseUrl)), m_model(std::move(model))
+{
+}
+
+QUrl OpenAIChat::completionsUrl() const
+{
+    QString base = m_baseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + QStringLiteral("/v1/chat/completions"));
+}
+
+QByteArray OpenAIChat::streamBody(const QList<OpenAIChatCompletionChoiceMessageModel> &messages) const
+{
+    QList<QByteArray> list;
+    list.reserve(messages.size());
+    for (const auto &message : messages)
+        list.append(message.toMap());
+    return OrderedJson::object({{"model", OrderedJson::string(m_model)},
+                                {"stream", OrderedJson::boolean(true)},
+                                {"messages", OrderedJson::array(list)}});
+}
+
+AsyncStream<OpenAIStreamChatCompletionModel>
+OpenAIChat::createStream(const QList<OpenAIChatCompletionChoiceMessageModel> &messages, StopSignalPtr stop)
+{
+    qDebug().noquote() << "accessing endpoint: /chat/completions";
+    OpenAINetworkingClient client(m_network);
+    return client.postStream<OpenAIStreamChatCompletionModel>(completionsUrl(), streamBody(messages), std::move(stop),
+                                                              &OpenAIStreamChatCompletionModel::fromMap);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "async_stream.h"
+#include "openai_models.h"
+#include "stop_signal.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+// Chat completions of an OpenAI-compatible service.
+class OpenAIChat {
+public:
+    // baseUrl: the service's address without the "/v1/…" path; model: the chat model's name.
+    OpenAIChat(QNetworkAccessManager &network, QString baseUrl, QString model);
+
+    // Streams the answer to the messages; ends when the answer's body ends or the stop signal turns
+    // true. Throws at once when the request cannot be made (no key, an address that is not http(s)).
+    AsyncStream<OpenAIStreamChatCompletionModel> createStream(const QList<OpenAIChatCompletionChoiceMessageModel> &messages,
+                                                              StopSignalPtr stop);
+
+    // The body of a streamed request: {"model", "stream": true, "messages"} in this order.
+    QByteArray streamBody(const QList<OpenAIChatCompletionChoiceMessageModel> &messages) const;
+    QUrl completionsUrl() const;
+
+private:
+    QNetworkAccessManager &m_network;
+    QString m_baseUrl;
+    QString m_model;
+};

@@ -1,0 +1,179 @@
+#include "openai_networking_client.h"
+
+#include "openai.h"
+#include "openai_stream_parser.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <stdexcept>
+
+namespace {
+
+// True for failures of the connection itself; the others carry an HTTP answer with a body.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+// Reads one streamed answer. A child of its reply, so it goes when the reply goes.
+class StreamTransfer : public QObject {
+public:
+    StreamTransfer(QNetworkReply *reply, StopSignalPtr stop, OpenAINetworkingClient::RawListener listener)
+        : QObject(reply), m_reply(reply), m_stop(std::move(stop)), m_listener(std::move(listener))
+    {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &StreamTransfer::begin);
+        connect(reply, &QNetworkReply::readyRead, this, &StreamTransfer::read);
+        connect(reply, &QNetworkReply::finished, this, &StreamTransfer::finish);
+        // A stop before the answer begins would be acted on once it begins; acting at once spares the
+        // connection and delivers the same nothing.
+        connect(m_stop.get(), &StopSignal::changed, this, [this](bool value) {
+            if (value)
+                end();
+        });
+        if (m_stop->value())
+            QMetaObject::invokeMethod(this, &StreamTransfer::end, Qt::QueuedConnection);
+    }
+
+    void abort() { end(); }
+
+private:
+    void begin()
+    {
+        if (m_begun || m_ended)
+            return;
+        m_begun = true;
+        qDebug().noquote() << "Starting to reading stream response";
+    }
+
+    void read()
+    {
+        if (m_ended)
+            return;
+        begin();
+        const QByteArray bytes = m_reply->readAll();
+        m_parser.feed(bytes, m_events);
+        deliver();
+    }
+
+    void finish()
+    {
+        if (m_ended)
+            return;
+        const QNetworkReply::NetworkError error = m_reply->error();
+        if (isTransportFailure(error)) {
+            fail(std::make_exception_ptr(OpenAITransportException(m_reply->errorString(), int(error))));
+            return;
+        }
+        read();
+        if (m_ended)
+            return;
+        m_parser.finish(m_events);
+        deliver();
+        if (m_ended)
+            return;
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status >= 300) {
+            // An error answer without an error body still fails the request.
+            const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            fail(std::make_exception_ptr(RequestFailedException(reason, status)));
+            return;
+        }
+        qDebug().noquote() << "stream response is done";
+        m_ended = true;
+        auto listener = std::move(m_listener);
+        close();
+        if (listener.onDone)
+            listener.onDone();
+    }
+
+    void deliver()
+    {
+        for (const OpenAIStreamEvent &event : m_events) {
+            if (m_ended)
+                break;
+            switch (event.kind) {
+            case OpenAIStreamEvent::Kind::Data:
+                if (m_listener.onChunk)
+                    m_listener.onChunk(event.json);
+                break;
+            case OpenAIStreamEvent::Kind::ApiError: {
+                const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                fail(std::make_exception_ptr(RequestFailedException(event.message, status)));
+                break;
+            }
+            case OpenAIStreamEvent::Kind::Malformed:
+                fail(std::make_exception_ptr(OpenAIFormatException(event.message)));
+                break;
+            }
+        }
+        m_events.clear();
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        m_ended = true;
+        auto listener = std::move(m_listener);
+        close();
+        if (listener.onError)
+            listener.onError(error);
+    }
+
+    // Stopped from outside: the output ends without a word. The listener may be running this very
+    // call, so it is released with the transfer, not here.
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        close();
+    }
+
+    void close()
+    {
+        disconnect(m_stop.get(), nullptr, this, nullptr);
+        QNetworkReply *reply = m_reply;
+        disconnect(reply, nullptr, this, nullptr);
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+
+    QNetworkReply *m_reply;
+    StopSignalPtr m_stop;
+    OpenAINetworkingClient::RawListener m_listener;
+    OpenAIStreamParser m_parser;
+    std::vector<OpenAIStreamEvent> m_events;
+    bool m_begun = false;
+    bool m_ended = false;
+};
+
+} // namespace
+
+OpenAINetworkingClient::Starter OpenAINetworkingClient::prepare(const QUrl &url, QByteArray body, StopSignalPtr stop)
+{
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        throw std::invalid_argument("the chat service address is not an http(s) address");
+    const QString apiKey = OpenAI::instance().apiKey();
+    QPointer<QNetworkAccessManager> network(&m_network);
+    return [network, url, body = std::move(body), stop = std::move(stop), apiKey](
+               RawListener listener, std::function<void(std::function<void()>)> onCancel) mutable {
+        if (!network) {
+            if (listener.onError)
+                listener.onError(std::make_exception_ptr(OpenAITransportException(QStringLiteral("no network access"), 99)));
+            return;
+        }
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
+        qDebug().noquote() << "starting request to" << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+        QNetworkReply *reply = network->post(request, body);
+        QPointer<StreamTransfer> transfer = new StreamTransfer(reply, std::move(stop), std::move(listener));
+        onCancel([transfer] {
+            if (transfer)
+                transfer->abort();
+        });
+    };
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <vector>
+
+// What one streamed body carries, in order.
+struct OpenAIStreamEvent {
+    enum class Kind {
+        Data,      // a "data: " line's JSON object
+        ApiError,  // a JSON body with an "error" key; message = error.message
+        Malformed, // bytes that are not UTF-8, or a data line that is not a JSON object
+    };
+    Kind kind = Kind::Data;
+    QJsonObject json;
+    QString message;
+
+    bool operator==(const OpenAIStreamEvent &) const = default;
+};
+
+// Turns the bytes of a streamed chat completion into events, however the bytes are cut into reads.
+// Lines end at LF, CR or CR LF. A line that starts with "data: " or contains "[DONE]" is taken at
+// once, after everything held back so far joined into one piece; other lines are held back, so a
+// JSON error body spread over several lines is read as one. "[DONE]" in a data line ends nothing but
+// that line; a data line holding only an "error" object is an ApiError too. Lines that are neither data nor a JSON object are ignored. After a Malformed or an
+// ApiError event the parser ignores the rest of the body.
+class OpenAIStreamParser {
+public:
+    void feed(QByteArrayView bytes, std::vector<OpenAIStreamEvent> &out);
+    // The body has ended: what is held back is taken.
+    void finish(std::vector<OpenAIStreamEvent> &out);
+    bool hasFailed() const { return m_failed; }
+
+private:
+    void takeLine(QByteArrayView line, std::vector<OpenAIStreamEvent> &out);
+    void flushHeld(std::vector<OpenAIStreamEvent> &out);
+    void handlePiece(QByteArrayView piece, std::vector<OpenAIStreamEvent> &out);
+    void fail(QString message, std::vector<OpenAIStreamEvent> &out);
+    void apiError(const QJsonObject &body, std::vector<OpenAIStreamEvent> &out);
+
+    QByteArray m_partial;    // bytes of the line not yet ended
+    bool m_afterCr = false;  // the last byte seen was a CR, so an LF right after it ends nothing
+    QByteArray m_held;       // lines held back, joined
+    bool m_holding = false;
+    bool m_failed = false;
+};
+
+// True when the bytes are well-formed UTF-8.
+bool isValidUtf8(QByteArrayView bytes);

@@ -1,0 +1,164 @@
+#include "openai/openai_models.h"
+#include "openai/openai_stream_parser.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using Kind = OpenAIStreamEvent::Kind;
+
+namespace {
+
+QByteArray chunk(const QString &content)
+{
+    return "data: {\"id\":\"c1\",\"created\":1700000000,\"choices\":[{\"index\":0,\"delta\":{\"content\":\""
+        + content.toUtf8() + "\"},\"finish_reason\":null}]}";
+}
+
+std::vector<OpenAIStreamEvent> parseIn(const QList<QByteArray> &reads)
+{
+    OpenAIStreamParser parser;
+    std::vector<OpenAIStreamEvent> out;
+    for (const QByteArray &read : reads)
+        parser.feed(read, out);
+    parser.finish(out);
+    return out;
+}
+
+QList<QByteArray> whole(const QByteArray &body)
+{
+    return {body};
+}
+
+QList<QByteArray> byteByByte(const QByteArray &body)
+{
+    QList<QByteArray> reads;
+    for (char c : body)
+        reads.append(QByteArray(1, c));
+    return reads;
+}
+
+QList<QByteArray> randomPieces(const QByteArray &body, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<QByteArray> reads;
+    for (qsizetype at = 0; at < body.size();) {
+        const qsizetype length = 1 + random.bounded(std::max<qsizetype>(1, std::min<qsizetype>(64, body.size() - at)));
+        reads.append(body.mid(at, length));
+        at += length;
+    }
+    return reads;
+}
+
+QStringList describe(const std::vector<OpenAIStreamEvent> &events)
+{
+    QStringList out;
+    for (const OpenAIStreamEvent &event : events) {
+        switch (event.kind) {
+        case Kind::Data: {
+            const OpenAIStreamChatCompletionModel model = OpenAIStreamChatCompletionModel::fromMap(event.json);
+            const auto &choice = model.choices.value(0);
+            out << QStringLiteral("chunk:") + choice.delta.content.value_or(QStringLiteral("-"))
+                    + (choice.finishReason ? QStringLiteral("|") + *choice.finishReason : QString());
+            break;
+        }
+        case Kind::ApiError: out << QStringLiteral("error:") + event.message; break;
+        case Kind::Malformed: out << QStringLiteral("malformed"); break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestOpenAIStreamParser : public QObject {
+    Q_OBJECT
+private slots:
+    void bodiesGiveTheirEvents_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("chunk, empty line, done")
+            << chunk("Hi") + "\n\ndata: [DONE]\n\n" << QStringList{"chunk:Hi"};
+        QTest::newRow("CR LF and lone CR ends")
+            << chunk("a") + "\r\n\r\n" + chunk("b") + "\r" + chunk("c") << QStringList{"chunk:a", "chunk:b", "chunk:c"};
+        QTest::newRow("error body spread over lines")
+            << QByteArray("{\n  \"error\": {\n    \"message\": \"Incorrect API key provided\",\n    \"type\": \"invalid_request_error\"\n  }\n}\n")
+            << QStringList{"error:Incorrect API key provided"};
+        QTest::newRow("error body without a final line end")
+            << QByteArray("{\"error\":\n{\"message\": \"quota\"}}") << QStringList{"error:quota"};
+        QTest::newRow("done ends only its own line")
+            << chunk("a") + "\ndata: [DONE]\n" + chunk("b") + "\n" << QStringList{"chunk:a", "chunk:b"};
+        QTest::newRow("finish reason")
+            << QByteArray("data: {\"id\":\"x\",\"created\":1,\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"stop\"}]}\n")
+            << QStringList{"chunk:-|stop"};
+        QTest::newRow("line that is neither data nor JSON")
+            << ": keep-alive\n" + chunk("a") + "\n" << QStringList{"chunk:a"};
+        QTest::newRow("JSON that is no error")
+            << QByteArray("{\"status\": \"ok\"}\n") + chunk("a") + "\n" << QStringList{"chunk:a"};
+        QTest::newRow("U+2028 inside JSON is no line end")
+            << chunk(QString::fromUtf8("a\u2028b")) + "\n" << QStringList{QString::fromUtf8("chunk:a\u2028b")};
+        QTest::newRow("four-byte character")
+            << chunk(QString::fromUtf8("\U0001F600 ok")) + "\n" << QStringList{QString::fromUtf8("chunk:\U0001F600 ok")};
+        QTest::newRow("data line that is no JSON")
+            << chunk("a") + "\ndata: {\"choices\": [\n" + chunk("b") + "\n" << QStringList{"chunk:a", "malformed"};
+        QTest::newRow("bytes that are not UTF-8")
+            << chunk("a") + "\n" + chunk("b").replace("\"b\"", "\"b\xC3(\"") + "\n" + chunk("c")
+            << QStringList{"chunk:a", "malformed"};
+        QTest::newRow("body ends inside a character")
+            << chunk("a") + "\n" + QByteArray("\xE2\x80") << QStringList{"chunk:a", "malformed"};
+        QTest::newRow("data error object")
+            << QByteArray("data: {\"error\": {\"message\": \"overloaded\"}}\n\n") << QStringList{"error:overloaded"};
+    }
+    void bodiesGiveTheirEvents()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, events);
+        QCOMPARE(describe(parseIn(whole(body))), events);
+    }
+
+    // However the bytes are cut into reads, the events are the same.
+    void theCutOfTheReadsDoesNotMatter_data() { bodiesGiveTheirEvents_data(); }
+    void theCutOfTheReadsDoesNotMatter()
+    {
+        QFETCH(QByteArray, body);
+        const std::vector<OpenAIStreamEvent> expected = parseIn(whole(body));
+        QCOMPARE(describe(parseIn(byteByByte(body))), describe(expected));
+        QVERIFY(parseIn(byteByByte(body)) == expected);
+        for (quint32 seed = 1; seed <= 50; ++seed)
+            QVERIFY2(parseIn(randomPieces(body, seed)) == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+    }
+
+    void crAndLfInSeparateReadsEndOneLine()
+    {
+        const QList<QByteArray> reads{chunk("a") + "\r", "\n" + chunk("b") + "\r", "\n\r", "\n"};
+        QCOMPARE(describe(parseIn(reads)), (QStringList{"chunk:a", "chunk:b"}));
+    }
+
+    void aFourByteCharacterSplitThreeWays()
+    {
+        const QByteArray body = chunk(QString::fromUtf8("x\U0001F600y")) + "\n";
+        const qsizetype at = body.indexOf("\xF0");
+        QVERIFY(at > 0);
+        const QList<QByteArray> reads{body.left(at + 1), body.mid(at + 1, 1), body.mid(at + 2, 1), body.mid(at + 3)};
+        QCOMPARE(describe(parseIn(reads)), QStringList{QString::fromUtf8("chunk:x\U0001F600y")});
+    }
+
+    void chunkModelsReadTheirFields()
+    {
+        const QJsonObject json = QJsonDocument::fromJson(
+            R"({"id":"chatcmpl-1","created":1700000000,"choices":[{"index":0,"delta":{"role":"assistant"},"finish_reason":null},{"index":1,"delta":{"content":"x"},"finish_reason":"length"}]})").object();
+        const OpenAIStreamChatCompletionModel model = OpenAIStreamChatCompletionModel::fromMap(json);
+        QCOMPARE(model.id, QStringLiteral("chatcmpl-1"));
+        QCOMPARE(model.created.toMSecsSinceEpoch(), qint64(1700000000) * 1000);
+        QCOMPARE(model.choices.size(), 2);
+        QCOMPARE(model.choices.at(0).delta.role, std::optional<QString>(QStringLiteral("assistant")));
+        QCOMPARE(model.choices.at(0).delta.content, std::nullopt);
+        QCOMPARE(model.choices.at(0).finishReason, std::nullopt);
+        QCOMPARE(model.choices.at(1).index, 1);
+        QCOMPARE(model.choices.at(1).finishReason, std::optional<QString>(QStringLiteral("length")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, OpenAIStreamChatCompletionModel::fromMap(QJsonObject{}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpenAIStreamParser)
+#include "tst_openai_stream_parser.moc"
