@@ -2,6 +2,7 @@
 
 #include "config/app_controller/add_controller_cubit.h"
 #include "config/app_controller/storg/app_storg.h"
+#include "data/helper/libraries.h"
 #include "data/local_storg/share_preferences.h"
 #include "platform/plugin_registry.h"
 #include "platform/preferences_store.h"
@@ -11,7 +12,8 @@
 AppScope::AppScope(PluginRegistry &plugins, AppSettings settings, AppConfig &appConfig, std::unique_ptr<AppStorg> storg,
                    QObject *parent)
     : QObject(parent), m_plugins(plugins), m_settings(std::move(settings)), m_appConfig(appConfig),
-      m_network(new QNetworkAccessManager(this)), m_storg(storg.release())
+      m_network(new QNetworkAccessManager(this)), m_storg(storg.release()),
+      m_libraryRensko(new LibraryRensko(m_settings.libraryCipherKey, m_settings.libraryCipherIv, this))
 {
     m_storg->setParent(this);
     m_localizations = lookupAppLocalizations(appController().state().locale);

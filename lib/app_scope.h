@@ -11,6 +11,7 @@
 class AppConfig;
 class AppControllerCubit;
 class AppStorg;
+class LibraryRensko;
 class PluginRegistry;
 class QNetworkAccessManager;
 class SharePreferencesClass;
@@ -31,6 +32,7 @@ public:
     AppAssets &appAssets();
     SharePreferencesClass &sharePreferences();
     AppStorg &appStorg() const { return *m_storg; }
+    LibraryRensko &libraryRensko() const { return *m_libraryRensko; }
     AppControllerCubit &appController();
     ScreenUtil &screenUtil() { return m_screenUtil; }
 
@@ -50,6 +52,7 @@ private:
     QNetworkAccessManager *m_network;
     AppStorg *m_storg;
     std::unique_ptr<AppAssets> m_appAssets;
+    LibraryRensko *m_libraryRensko;
     SharePreferencesClass *m_sharePreferences = nullptr;
     AppControllerCubit *m_appController = nullptr;
     std::unique_ptr<AppLocalizations> m_localizations;

@@ -35,5 +35,5 @@ OpenAIChat::createStream(const QList<OpenAIChatCompletionChoiceMessageModel> &me
     qDebug().noquote() << "accessing endpoint: /chat/completions";
     OpenAINetworkingClient client(m_network);
     return client.postStream<OpenAIStreamChatCompletionModel>(completionsUrl(), streamBody(messages), std::move(stop),
-                                                              &OpenAIStreamChatCompletionModel::fromMap);
+                                                              &OpenAIStreamChatCompletionModel::fromJson);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -23,7 +22,7 @@ struct OpenAIStreamChatCompletionChoiceDeltaModel {
     std::optional<QString> role;
     std::optional<QString> content;
 
-    static OpenAIStreamChatCompletionChoiceDeltaModel fromMap(const QJsonObject &json);
+    bool operator==(const OpenAIStreamChatCompletionChoiceDeltaModel &) const = default;
 };
 
 struct OpenAIStreamChatCompletionChoiceModel {
@@ -31,7 +30,7 @@ struct OpenAIStreamChatCompletionChoiceModel {
     OpenAIStreamChatCompletionChoiceDeltaModel delta;
     std::optional<QString> finishReason;
 
-    static OpenAIStreamChatCompletionChoiceModel fromMap(const QJsonObject &json);
+    bool operator==(const OpenAIStreamChatCompletionChoiceModel &) const = default;
 };
 
 // One chunk of a streamed answer.
@@ -40,6 +39,12 @@ struct OpenAIStreamChatCompletionModel {
     QDateTime created; // "created" is seconds since the epoch
     QList<OpenAIStreamChatCompletionChoiceModel> choices;
 
-    // Throws OpenAIFormatException when "choices" is not a list.
-    static OpenAIStreamChatCompletionModel fromMap(const QJsonObject &json);
+    // Reads one event's JSON text as Qt's JSON parser would and takes the fields above from it: a
+    // value of another type reads as absent (text "", number 0). Throws OpenAIFormatException when the
+    // text is not a JSON object or "choices" is not a list.
+    static OpenAIStreamChatCompletionModel fromJson(QByteArrayView json);
+    // "created": seconds since the epoch, read as a time.
+    static QDateTime createdAt(double seconds);
+
+    bool operator==(const OpenAIStreamChatCompletionModel &) const = default;
 };

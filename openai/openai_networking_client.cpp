@@ -97,7 +97,7 @@ private:
             switch (event.kind) {
             case OpenAIStreamEvent::Kind::Data:
                 if (m_listener.onChunk)
-                    m_listener.onChunk(event.json);
+                    m_listener.onChunk(event.data);
                 break;
             case OpenAIStreamEvent::Kind::ApiError: {
                 const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -3,7 +3,6 @@
 #include "stop_signal.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QUrl>
 #include <functional>
 
@@ -13,26 +12,26 @@ class QNetworkAccessManager;
 class OpenAINetworkingClient {
 public:
     struct RawListener {
-        std::function<void(const QJsonObject &)> onChunk;
+        std::function<void(const QByteArray &)> onChunk;
         std::function<void(std::exception_ptr)> onError;
         std::function<void()> onDone;
     };
 
     explicit OpenAINetworkingClient(QNetworkAccessManager &network) : m_network(network) {}
 
-    // POSTs the JSON body with the process's API key and delivers each "data: " event through the
-    // decoder. An error body becomes a RequestFailedException with the response's status; a failed
+    // POSTs the JSON body with the process's API key and delivers each "data: " event's JSON text
+    // through the decoder (which throws on text that is no chunk). An error body becomes a RequestFailedException with the response's status; a failed
     // connection an OpenAITransportException; bytes that are not UTF-8 or an event that is no chunk an
     // OpenAIFormatException. The output ends when the body ends or when the stop signal turns true.
     // Throws at once (MissingApiKeyException, std::invalid_argument) when the request cannot be made.
     template <typename T>
     AsyncStream<T> postStream(const QUrl &url, QByteArray body, StopSignalPtr stop,
-                              std::function<T(const QJsonObject &)> decoder)
+                              std::function<T(QByteArrayView)> decoder)
     {
         auto start = prepare(url, std::move(body), std::move(stop));
         return AsyncStream<T>([start = std::move(start), decoder = std::move(decoder)](typename AsyncStream<T>::Sink sink) {
             start(RawListener{
-                [sink, decoder](const QJsonObject &json) {
+                [sink, decoder](const QByteArray &json) {
                     T chunk;
                     try {
                         chunk = decoder(json);

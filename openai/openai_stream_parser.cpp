@@ -1,17 +1,34 @@
 #include "openai_stream_parser.h"
 
 #include <QJsonDocument>
-#include <QJsonParseError>
+#include <QJsonObject>
 #include <cstring>
 
 namespace {
 constexpr QByteArrayView dataPrefix("data: ");
 constexpr QByteArrayView doneMark("[DONE]");
+constexpr QByteArrayView errorKey("\"error\"");
+
+bool containsDone(QByteArrayView text)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    while (end - p >= doneMark.size()) {
+        p = static_cast<const char *>(std::memchr(p, '[', size_t(end - p)));
+        if (!p || end - p < doneMark.size())
+            return false;
+        if (std::memcmp(p, doneMark.data(), size_t(doneMark.size())) == 0)
+            return true;
+        ++p;
+    }
+    return false;
+}
 } // namespace
 
-bool isValidUtf8(QByteArrayView bytes)
+qsizetype validUtf8Prefix(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *p = begin;
     const auto *end = p + bytes.size();
     while (p < end) {
         // Runs of ASCII, eight bytes at a time.
@@ -39,52 +56,56 @@ bool isValidUtf8(QByteArrayView bytes)
         } else if ((c & 0xF8) == 0xF0) {
             length = 4, min = 0x10000, cp = c & 0x07;
         } else {
-            return false;
+            return p - begin;
         }
         if (end - p < length)
-            return false;
+            return p - begin;
         for (int i = 1; i < length; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                return false;
+                return p - begin;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+            return p - begin;
         p += length;
     }
-    return true;
+    return p - begin;
 }
 
 void OpenAIStreamParser::feed(QByteArrayView bytes, std::vector<OpenAIStreamEvent> &out)
 {
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
     const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
     if (m_afterCr && size > 0) {
         m_afterCr = false;
         if (data[0] == '\n')
             start = 1;
     }
-    for (qsizetype i = start; i < size && !m_failed; ++i) {
-        const char c = data[i];
-        if (c != '\n' && c != '\r')
-            continue;
+    while (start < size && !m_failed) {
+        // The next line end: the first LF, or a CR before it.
+        const char *lf = static_cast<const char *>(std::memchr(data + start, '\n', size_t(size - start)));
+        const qsizetype lfAt = lf ? lf - data : size;
+        const char *cr = static_cast<const char *>(std::memchr(data + start, '\r', size_t(lfAt - start)));
+        const qsizetype end = cr ? cr - data : lfAt;
+        if (end == size)
+            break;
         if (m_partial.isEmpty()) {
-            takeLine(bytes.sliced(start, i - start), out);
+            takeLine(bytes.sliced(start, end - start), out);
         } else {
-            m_partial.append(data + start, i - start);
+            m_partial.append(data + start, end - start);
             takeLine(m_partial, out);
-            m_partial.clear();
+            m_partial.resize(0); // keeps its capacity for the next line
         }
-        if (c == '\r') {
-            if (i + 1 < size) {
-                if (data[i + 1] == '\n')
-                    ++i;
+        start = end + 1;
+        if (data[end] == '\r') {
+            if (start < size) {
+                if (data[start] == '\n')
+                    ++start;
             } else {
                 m_afterCr = true;
             }
         }
-        start = i + 1;
     }
     if (!m_failed && start < size)
         m_partial.append(data + start, size - start);
@@ -108,7 +129,7 @@ void OpenAIStreamParser::takeLine(QByteArrayView line, std::vector<OpenAIStreamE
         fail(QStringLiteral("the stream is not valid UTF-8"), out);
         return;
     }
-    if (line.startsWith(dataPrefix) || line.contains(doneMark)) {
+    if (line.startsWith(dataPrefix) || containsDone(line)) {
         flushHeld(out);
         if (!m_failed)
             handlePiece(line, out);
@@ -133,19 +154,16 @@ void OpenAIStreamParser::handlePiece(QByteArrayView piece, std::vector<OpenAIStr
         return;
     if (piece.startsWith(dataPrefix)) {
         const QByteArrayView rest = piece.sliced(dataPrefix.size());
-        if (rest.contains(doneMark))
+        if (containsDone(rest))
             return;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(rest.data(), rest.size()), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            fail(QStringLiteral("a stream event is not a JSON object"), out);
-            return;
+        if (rest.contains(errorKey)) {
+            const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromRawData(rest.data(), rest.size())).object();
+            if (object.contains(QLatin1String("error")) && !object.contains(QLatin1String("choices"))) {
+                apiError(object, out);
+                return;
+            }
         }
-        const QJsonObject object = document.object();
-        if (object.contains(QLatin1String("error")) && !object.contains(QLatin1String("choices")))
-            apiError(object, out);
-        else
-            out.push_back({OpenAIStreamEvent::Kind::Data, object, {}});
+        out.push_back({OpenAIStreamEvent::Kind::Data, rest.toByteArray(), {}});
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(piece.data(), piece.size()));

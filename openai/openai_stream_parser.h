@@ -9,12 +9,12 @@
 // What one streamed body carries, in order.
 struct OpenAIStreamEvent {
     enum class Kind {
-        Data,      // a "data: " line's JSON object
+        Data,      // the JSON text of a "data: " line, for the chunk decoder
         ApiError,  // a JSON body with an "error" key; message = error.message
-        Malformed, // bytes that are not UTF-8, or a data line that is not a JSON object
+        Malformed, // bytes that are not UTF-8
     };
     Kind kind = Kind::Data;
-    QJsonObject json;
+    QByteArray data;
     QString message;
 
     bool operator==(const OpenAIStreamEvent &) const = default;
@@ -24,7 +24,7 @@ struct OpenAIStreamEvent {
 // Lines end at LF, CR or CR LF. A line that starts with "data: " or contains "[DONE]" is taken at
 // once, after everything held back so far joined into one piece; other lines are held back, so a
 // JSON error body spread over several lines is read as one. "[DONE]" in a data line ends nothing but
-// that line; a data line holding only an "error" object is an ApiError too. Lines that are neither data nor a JSON object are ignored. After a Malformed or an
+// that line; a data line holding an "error" object and no "choices" is an ApiError too. Lines that are neither data nor a JSON object are ignored. After a Malformed or an
 // ApiError event the parser ignores the rest of the body.
 class OpenAIStreamParser {
 public:
@@ -47,5 +47,9 @@ private:
     bool m_failed = false;
 };
 
-// True when the bytes are well-formed UTF-8.
-bool isValidUtf8(QByteArrayView bytes);
+// How many leading bytes are well-formed UTF-8 (all of them when the bytes are).
+qsizetype validUtf8Prefix(QByteArrayView bytes);
+inline bool isValidUtf8(QByteArrayView bytes)
+{
+    return validUtf8Prefix(bytes) == bytes.size();
+}

@@ -18,7 +18,7 @@ coproc STANDIN { exec ./build/services/tolvik-standin --profile demo --port 0; }
 trap 'kill "$STANDIN_PID" 2>/dev/null || true' EXIT
 read -r line <&"${STANDIN[0]}"
 base_url="${line#listening on }"
-public_key=$(cat services/demo/update_public_key.txt 2>/dev/null || true)
+public_key=$(cat test/data/update/publisher_identity.txt)
 sed -e "s|@BASE_URL@|$base_url|g" -e "s|@UPDATE_PUBLIC_KEY@|$public_key|g" \
   services/demo/tolvik-demo.conf.in >"$demo/tolvik.conf"
 echo "Tolvik demo: every service is the local stand-in at $base_url (configuration: $demo/tolvik.conf)"

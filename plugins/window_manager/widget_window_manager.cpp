@@ -1,5 +1,7 @@
 #include "widget_window_manager.h"
 
+#include "unity_launcher_entry.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -127,4 +129,5 @@ void WidgetWindowManager::setProgressBar(double progress)
 {
     if (m_window)
         m_window->setProperty("taskProgress", progress);
+    publishLauncherProgress(progress);
 }

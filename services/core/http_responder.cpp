@@ -115,6 +115,44 @@ void HttpResponder::stream(int status, const QByteArray &contentType, QList<QByt
     (*next)(0);
 }
 
+void HttpResponder::sendPaced(int status, const QByteArray &contentType, const QByteArray &body,
+                              const QList<QPair<QByteArray, QByteArray>> &headers, qsizetype pieceSize, int intervalMs,
+                              qsizetype cutAfter)
+{
+    if (!isOpen())
+        return;
+    m_socket->write(head(status, contentType, headers) + "Content-Length: " + QByteArray::number(body.size())
+                    + "\r\n\r\n");
+    const qsizetype end = cutAfter >= 0 && cutAfter < body.size() ? cutAfter : body.size();
+    const bool cut = end < body.size();
+    auto next = std::make_shared<std::function<void(qsizetype)>>();
+    QPointer<QTcpSocket> socket = m_socket;
+    *next = [socket, body, end, cut, pieceSize = qMax<qsizetype>(1, pieceSize), intervalMs, next](qsizetype at) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            *next = nullptr;
+            return;
+        }
+        if (at >= end) {
+            if (cut) {
+                socket->flush();
+                socket->abort();
+            } else {
+                closeAfterWrite(socket);
+            }
+            *next = nullptr;
+            return;
+        }
+        const qsizetype size = qMin(pieceSize, end - at);
+        socket->write(body.mid(at, size));
+        socket->flush();
+        QTimer::singleShot(intervalMs, socket, [next, at, size] {
+            if (*next)
+                (*next)(at + size);
+        });
+    };
+    (*next)(0);
+}
+
 void HttpResponder::drop()
 {
     if (m_socket)

@@ -33,6 +33,11 @@ public:
     // keepOpen leaves the body unfinished after the last piece (a stream that never ends).
     void stream(int status, const QByteArray &contentType, QList<QByteArray> pieces, int intervalMs,
                 bool dropMidway = false, bool keepOpen = false);
+    // A body announced whole (Content-Length) but written `pieceSize` bytes at a time, `intervalMs` apart;
+    // when `cutAfter` is below the body's size the connection is dropped after that many bytes.
+    void sendPaced(int status, const QByteArray &contentType, const QByteArray &body,
+                   const QList<QPair<QByteArray, QByteArray>> &headers, qsizetype pieceSize, int intervalMs,
+                   qsizetype cutAfter = -1);
     // Closes the connection without an answer.
     void drop();
     bool isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }

@@ -1,17 +1,19 @@
 // The OpenAI-compatible chat completions endpoint: streamed answers as server-sent events, and the
 // one-shot answer that names a text's language.
 //
-// Faults of this path (besides the server's own status:NNN, drop, hang, delay:MS, nonjson):
+// Faults of this path, several joined by commas (besides the server's own status:NNN, drop, hang, delay:MS, nonjson):
 //   error-body[:NNN]     a JSON error body spread over several lines, with status NNN (400)
 //   drop-mid-stream      the connection is cut halfway through the answer
-//   slow-drip            one piece every 300 ms
+//   slow-drip[:MS]       one piece every MS ms (300)
 //   split-utf8           CR LF line ends and the bytes cut in threes, so characters and line ends split
 //   never-finish         part of the answer, then the body stays open for good
 //   done-without-finish  the answer and "[DONE]", but no finish reason
 //   malformed            a data line that is not JSON after the first word
 //   empty                an answer without any text
 //   lang-error           only the language-naming call fails (status 500, JSON error body)
+//   lang-hang            only the language-naming call never answers
 #include "chat_answers.h"
+#include "fault_modes.h"
 #include "core/http_server.h"
 #include "core/route_modules.h"
 
@@ -63,7 +65,9 @@ std::optional<QString> languageSample(const QString &question)
 void answerOnce(const HttpServer &server, const HttpRequest &request, HttpResponder &out, const Reply &reply,
                 const QString &question, bool introduction)
 {
-    if (request.fault == QLatin1String("lang-error")) {
+    if (FaultModes(request.fault).has("lang-hang"))
+        return;
+    if (FaultModes(request.fault).has("lang-error")) {
         out.send(500, "application/json", errorBody(QStringLiteral("The server had an error while processing your request."),
                                                     QStringLiteral("server_error")));
         return;
@@ -90,44 +94,43 @@ void answerOnce(const HttpServer &server, const HttpRequest &request, HttpRespon
 void answerStreamed(const HttpServer &server, const HttpRequest &request, HttpResponder &out, const Reply &reply,
                     const QString &question, bool introduction)
 {
-    const QString &fault = request.fault;
-    if (fault.startsWith(QLatin1String("error-body"))) {
-        const int status = fault.contains(QLatin1Char(':')) ? fault.section(QLatin1Char(':'), 1).toInt() : 400;
+    const FaultModes fault(request.fault);
+    if (const int status = fault.value("error-body", 400); status > 0) {
         out.send(status, "application/json",
                  errorBody(QStringLiteral("This model's maximum context length is 4097 tokens (stand-in error)."),
                            QStringLiteral("invalid_request_error"), true));
         return;
     }
     const bool demo = server.profile() == QLatin1String("demo");
-    const QString answer = fault == QLatin1String("empty") ? QString()
+    const QString answer = fault.has("empty") ? QString()
                            : demo                          ? ChatAnswers::demoAnswer(question, introduction)
                                                            : ChatAnswers::testAnswer(question);
     QList<QByteArray> pieces{event(reply, QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}}, QJsonValue())};
     if (!answer.isEmpty()) {
         for (const QString &word : ChatAnswers::words(answer)) {
             pieces.append(event(reply, QJsonObject{{QStringLiteral("content"), word}}, QJsonValue()));
-            if (fault == QLatin1String("malformed") && pieces.size() == 2)
+            if (fault.has("malformed") && pieces.size() == 2)
                 pieces.append("data: {\"id\": \"chatcmpl-standin\", \"choices\": [\n\n");
         }
     }
-    const bool neverFinish = fault == QLatin1String("never-finish");
+    const bool neverFinish = fault.has("never-finish");
     if (neverFinish) {
         pieces = pieces.mid(0, std::max<qsizetype>(2, pieces.size() / 2));
     } else {
-        if (fault != QLatin1String("done-without-finish"))
+        if (!fault.has("done-without-finish"))
             pieces.append(event(reply, QJsonObject{}, QStringLiteral("stop")));
         pieces.append("data: [DONE]\n\n");
     }
     int interval = demo ? 30 : 0;
-    if (fault == QLatin1String("slow-drip"))
-        interval = 300;
-    if (fault == QLatin1String("split-utf8")) {
+    if (const int slow = fault.value("slow-drip", 300); slow > 0)
+        interval = slow;
+    if (fault.has("split-utf8")) {
         QByteArray all = pieces.join();
         all.replace("\n", "\r\n");
         pieces = ChatAnswers::cutBytes(all, 3);
         interval = 1;
     }
-    out.stream(200, "text/event-stream", pieces, interval, fault == QLatin1String("drop-mid-stream"), neverFinish);
+    out.stream(200, "text/event-stream", pieces, interval, fault.has("drop-mid-stream"), neverFinish);
 }
 
 void completions(const HttpServer &server, const HttpRequest &request, HttpResponder &out)

@@ -1,3 +1,5 @@
+#include "fuzz/reference_chunk_decoder.h"
+#include "openai/openai_exceptions.h"
 #include "openai/openai_models.h"
 #include "openai/openai_stream_parser.h"
 
@@ -49,20 +51,27 @@ QList<QByteArray> randomPieces(const QByteArray &body, quint32 seed)
     return reads;
 }
 
+// The events as a stream delivers them: decoded, up to the first failure.
 QStringList describe(const std::vector<OpenAIStreamEvent> &events)
 {
     QStringList out;
     for (const OpenAIStreamEvent &event : events) {
         switch (event.kind) {
         case Kind::Data: {
-            const OpenAIStreamChatCompletionModel model = OpenAIStreamChatCompletionModel::fromMap(event.json);
+            OpenAIStreamChatCompletionModel model;
+            try {
+                model = OpenAIStreamChatCompletionModel::fromJson(event.data);
+            } catch (const OpenAIFormatException &) {
+                out << QStringLiteral("malformed");
+                return out;
+            }
             const auto &choice = model.choices.value(0);
             out << QStringLiteral("chunk:") + choice.delta.content.value_or(QStringLiteral("-"))
                     + (choice.finishReason ? QStringLiteral("|") + *choice.finishReason : QString());
             break;
         }
-        case Kind::ApiError: out << QStringLiteral("error:") + event.message; break;
-        case Kind::Malformed: out << QStringLiteral("malformed"); break;
+        case Kind::ApiError: out << QStringLiteral("error:") + event.message; return out;
+        case Kind::Malformed: out << QStringLiteral("malformed"); return out;
         }
     }
     return out;
@@ -145,9 +154,9 @@ private slots:
 
     void chunkModelsReadTheirFields()
     {
-        const QJsonObject json = QJsonDocument::fromJson(
-            R"({"id":"chatcmpl-1","created":1700000000,"choices":[{"index":0,"delta":{"role":"assistant"},"finish_reason":null},{"index":1,"delta":{"content":"x"},"finish_reason":"length"}]})").object();
-        const OpenAIStreamChatCompletionModel model = OpenAIStreamChatCompletionModel::fromMap(json);
+        const QByteArray json =
+            "{\"id\":\"chatcmpl-1\",\"created\":1700000000,\"choices\":[{\"index\":0,\"delta\":{\"role\":\"assistant\"},\"finish_reason\":null},{\"index\":1,\"delta\":{\"content\":\"x\"},\"finish_reason\":\"length\"}]}";
+        const OpenAIStreamChatCompletionModel model = OpenAIStreamChatCompletionModel::fromJson(json);
         QCOMPARE(model.id, QStringLiteral("chatcmpl-1"));
         QCOMPARE(model.created.toMSecsSinceEpoch(), qint64(1700000000) * 1000);
         QCOMPARE(model.choices.size(), 2);
@@ -156,7 +165,56 @@ private slots:
         QCOMPARE(model.choices.at(0).finishReason, std::nullopt);
         QCOMPARE(model.choices.at(1).index, 1);
         QCOMPARE(model.choices.at(1).finishReason, std::optional<QString>(QStringLiteral("length")));
-        QVERIFY_THROWS_EXCEPTION(std::exception, OpenAIStreamChatCompletionModel::fromMap(QJsonObject{}));
+    }
+
+    // The decoder reads each text exactly as a chunk taken from Qt's JSON document.
+    void theDecoderReadsLikeQtsJsonDocument_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray open = "{\"x\":";
+        const QByteArray choices = ",\"choices\":[]}";
+        QTest::newRow("plain") << QByteArray("{\"id\":\"a\",\"created\":1,\"choices\":[{\"index\":0,\"delta\":{\"content\":\"hi\"}}]}");
+        QTest::newRow("escapes") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\"}}]}");
+        QTest::newRow("escaped key") << QByteArray("{\"ch\\u006fices\":[{\"d\\u0065lta\":{\"content\":\"x\"}}]}");
+        QTest::newRow("lone surrogate") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"\\ud800\"}}]}");
+        QTest::newRow("later member wins") << QByteArray("{\"id\":\"a\",\"id\":\"b\",\"choices\":5,\"choices\":[]}");
+        QTest::newRow("other types read as absent")
+            << QByteArray("{\"id\":3,\"created\":\"x\",\"choices\":[1,{\"index\":1.5,\"delta\":[],\"finish_reason\":7},{\"index\":-2}]}");
+        QTest::newRow("numbers") << QByteArray("{\"created\":-1.5e3,\"choices\":[{\"index\":2147483647},{\"index\":2147483648},{\"index\":1E1}]}");
+        QTest::newRow("huge created") << QByteArray("{\"created\":1e300,\"choices\":[]}");
+        QTest::newRow("white space") << QByteArray(" \t{ \"choices\" :\r\n[ ] } ");
+        QTest::newRow("no choices") << QByteArray("{\"id\":\"a\"}");
+        QTest::newRow("choices not a list") << QByteArray("{\"choices\":{}}");
+        QTest::newRow("array") << QByteArray("[{\"choices\":[]}]");
+        QTest::newRow("trailing garbage") << QByteArray("{\"choices\":[]} x");
+        QTest::newRow("trailing comma") << QByteArray("{\"choices\":[],}");
+        QTest::newRow("numbers Qt reads loosely") << QByteArray("{\"created\":.7,\"choices\":[{\"index\":1.},{\"index\":-.0e-400}]}");
+        QTest::newRow("number out of range") << QByteArray("{\"created\":1.8e308,\"choices\":[]}");
+        QTest::newRow("number without digits") << QByteArray("{\"created\":-.,\"choices\":[]}");
+        QTest::newRow("exponent without digits") << QByteArray("{\"created\":1e,\"choices\":[]}");
+        QTest::newRow("leading zero") << QByteArray("{\"created\":01,\"choices\":[]}");
+        QTest::newRow("bare control character") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"a\tb\"}}]}");
+        QTest::newRow("unknown escape") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"\\x\"}}]}");
+        QTest::newRow("escaped non-ASCII") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"\\\xc3\xa9\"}}]}");
+        QTest::newRow("short unicode escape") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"\\u12\"}}]}");
+        QTest::newRow("literals") << QByteArray("{\"a\":true,\"b\":false,\"c\":null,\"choices\":[null]}");
+        QTest::newRow("bad literal") << QByteArray("{\"a\":tru,\"choices\":[]}");
+        QTest::newRow("too deep") << open + QByteArray(1100, '[') + QByteArray(1100, ']') + choices;
+        QTest::newRow("at the nesting limit") << open + QByteArray(1023, '[') + QByteArray(1023, ']') + choices;
+        QTest::newRow("just past the limit") << open + QByteArray(1024, '[') + QByteArray(1024, ']') + choices;
+        QTest::newRow("empty") << QByteArray();
+    }
+    void theDecoderReadsLikeQtsJsonDocument()
+    {
+        QFETCH(QByteArray, json);
+        std::optional<OpenAIStreamChatCompletionModel> fast;
+        try {
+            fast = OpenAIStreamChatCompletionModel::fromJson(json);
+        } catch (const OpenAIFormatException &) {
+        }
+        const std::optional<OpenAIStreamChatCompletionModel> reference = ReferenceChunkDecoder::decode(json);
+        QCOMPARE(fast.has_value(), reference.has_value());
+        QVERIFY(fast == reference);
     }
 };
 

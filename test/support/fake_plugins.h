@@ -1,4 +1,5 @@
 #pragma once
+#include "core/text_error.h"
 #include "platform/audio_player.h"
 #include "platform/audio_recorder.h"
 #include "platform/connectivity.h"
@@ -12,6 +13,7 @@
 #include "platform/window_manager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -58,7 +60,8 @@ public:
         resizable = r;
     }
     void center() override { calls << QStringLiteral("center"); }
-    void setProgressBar(double) override {}
+    QList<double> progress;
+    void setProgressBar(double value) override { progress << value; }
 };
 
 class FakeConnectivity : public Connectivity {
@@ -112,10 +115,12 @@ class RecordingUrlLauncher : public UrlLauncher {
     Q_OBJECT
 public:
     QList<QUrl> launched;
+    // What the system answers; false plays a file nothing can open.
+    bool opens = true;
     bool launch(const QUrl &url) override
     {
         launched << url;
-        return true;
+        return opens;
     }
 };
 
@@ -144,50 +149,87 @@ class FakeAudioPlayer : public AudioPlayer {
 public:
     QList<QUrl> played;
     int stops = 0;
+    int releases = 0;
+    // When set, every play fails with this text, as a player does with an unplayable address.
+    QString failure;
     State current = State::Stopped;
-    void play(const QUrl &source) override
+    QCoro::Task<> play(QUrl source) override
     {
         played << source;
+        if (!failure.isEmpty()) {
+            emit failed(failure);
+            throw TextError(failure);
+        }
         setState(State::Playing);
+        co_return;
     }
-    void stop() override
+    QCoro::Task<> stop() override
     {
         ++stops;
         setState(State::Stopped);
+        co_return;
     }
-    void release() override { setState(State::Stopped); }
+    void release() override
+    {
+        ++releases;
+        setState(State::Stopped);
+    }
     State state() const override { return current; }
     void setState(State s)
     {
+        if (s == current)
+            return;
         current = s;
         emit stateChanged(s);
     }
 };
 
+// Writes a small MPEG-4 header to the path on start, so an upload has a file to send.
 class FakeAudioRecorder : public AudioRecorder {
     Q_OBJECT
 public:
     bool permission = true;
-    QStringList devices{QStringLiteral("Built-in Microphone")};
+    QList<InputDevice> devices{{QStringLiteral("builtin"), QStringLiteral("Built-in Microphone")}};
+    // When set, start fails with this text.
+    QString startFailure;
+    QList<RecordConfig> configs;
     QString recordedPath;
+    int starts = 0;
+    int stops = 0;
+    int releases = 0;
     State current = State::Stopped;
     bool hasPermission() override { return permission; }
-    QStringList inputDevices() const override { return devices; }
-    bool start(const RecordConfig &, const QString &path) override
+    QList<InputDevice> listInputDevices() override { return devices; }
+    QCoro::Task<> start(RecordConfig config, QString path) override
     {
+        ++starts;
+        if (!startFailure.isEmpty())
+            throw TextError(startFailure);
+        configs << config;
         recordedPath = path;
-        current = State::Recording;
-        emit stateChanged(current);
-        return true;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray::fromHex("0000001c667479704d344120000000004d34412069736f6d6d703432"));
+        setState(State::Recording);
+        co_return;
     }
-    QString stop() override
+    QCoro::Task<QString> stop() override
     {
-        current = State::Stopped;
-        emit stateChanged(current);
-        return recordedPath;
+        ++stops;
+        setState(State::Stopped);
+        co_return QFile::exists(recordedPath) ? recordedPath : QString();
     }
-    void release() override {}
+    void release() override { ++releases; }
     State state() const override { return current; }
+    // The recorder ending by itself (device unplugged, failure).
+    void stopBySelf() { setState(State::Stopped); }
+    void setState(State s)
+    {
+        if (s == current)
+            return;
+        current = s;
+        emit stateChanged(s);
+    }
 };
 
 // Every fake registered in the host's order; the registry owns them.

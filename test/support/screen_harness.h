@@ -6,7 +6,9 @@
 #include "support/fake_plugins.h"
 #include "test_paths.h"
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,9 +50,21 @@ public:
         QDir().mkpath(folder);
         return folder + QLatin1Char('/') + name + QStringLiteral(".png");
     }
-    static bool saveScreenshot(QWidget *widget, const QString &name)
+    // The window with the dialogs and pop-ups open over it, as a person would see it.
+    static QImage composite(QWidget *window)
     {
-        return widget->grab().save(screenshotPath(name));
+        QImage image = window->grab().toImage();
+        QPainter painter(&image);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top == window || !top->isVisible() || top->window() != top)
+                continue;
+            painter.drawPixmap(top->geometry().topLeft() - window->geometry().topLeft(), top->grab());
+        }
+        return image;
+    }
+    static bool saveScreenshot(QWidget *window, const QString &name)
+    {
+        return composite(window).save(screenshotPath(name));
     }
 
 private:

@@ -4,6 +4,6 @@
 
 // The asset table shared by every screen.
 struct AppAssets {
-    const FontsApp fonts;
-    const AppImage images;
+    const FontsApp fonts{};
+    const AppImage images{};
 };

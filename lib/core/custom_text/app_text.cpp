@@ -14,13 +14,16 @@ AppText::AppText(AppScope &scope, const QString &text, std::optional<double> fon
     applyStyle();
 }
 
+QString AppText::languageFamily(const AppScope &scope)
+{
+    const QString family = ContextExtension(scope).fontFamily();
+    return family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : family;
+}
+
 void AppText::applyStyle()
 {
     QFont f = font();
-    const QString family = ContextExtension(m_scope).fontFamily();
-    // Twi has no family of its own: the platform's default.
-    f.setFamilies(family.isEmpty() ? QStringList{QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()}
-                                   : QStringList{family});
+    f.setFamilies({languageFamily(m_scope)});
     f.setPixelSize(qRound(m_fontSize));
     f.setWeight(m_isBold ? QFont::Bold : QFont::Normal);
     setFont(f);

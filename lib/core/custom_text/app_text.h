@@ -15,6 +15,9 @@ public:
     AppText(AppScope &scope, const QString &text, std::optional<double> fontSize = std::nullopt,
             std::optional<QColor> color = std::nullopt, bool isBold = false, QWidget *parent = nullptr);
 
+    // The family of the current interface language; for Twi, which names none, the platform's default.
+    static QString languageFamily(const AppScope &scope);
+
     double fontSize() const { return m_fontSize; }
     QColor color() const { return m_color; }
     bool isBold() const { return m_isBold; }

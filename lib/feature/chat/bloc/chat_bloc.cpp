@@ -1,6 +1,7 @@
 #include "chat_bloc.h"
 
 #include "app_scope.h"
+#include "data/helper/libraries.h"
 #include "feature/chat/model/chat_instructions.h"
 #include "platform/plugin_registry.h"
 
@@ -14,7 +15,7 @@ template <typename E> void ChatBloc::on(QCoro::Task<> (ChatBloc::*handler)(E))
 }
 
 ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary, QObject *parent)
-    : QObject(parent), m_scope(&scope), m_apiService(scope)
+    : QObject(parent), m_scope(&scope), m_libraryRensko(&scope.libraryRensko()), m_apiService(scope)
 {
     m_state.textController = new TextEditingController(QString(), this);
     m_state.scrollController = new ScrollController(this);

@@ -1,6 +1,7 @@
 #pragma once
 #include "chat_event.h"
 #include "chat_state.h"
+#include "data/model/single_library.h"
 #include "feature/chat/model/api_service.h"
 
 #include <QCoroTask>
@@ -14,6 +15,8 @@
 
 // The state machine of one chat: events in, states out. Handlers start in the order their events
 // arrive and interleave where they wait; each one reads the latest state after every wait.
+class LibraryRensko;
+
 class ChatBloc : public QObject {
     Q_OBJECT
 public:
@@ -101,6 +104,7 @@ private:
     void writeMassageCheck();
 
     QPointer<AppScope> m_scope;
+    QPointer<LibraryRensko> m_libraryRensko;
     ApiService m_apiService;
     ChatState m_state;
     std::array<Handler, std::variant_size_v<ChatEvent>> m_handlers;
@@ -108,4 +112,6 @@ private:
     bool m_closed = false;
     // A send has passed the busy check and waits for the quota read.
     bool m_sendWaiting = false;
+    // The template whose form is open; its cmd titles the conversation the form starts.
+    std::optional<SingleLibrary> m_formTemplate;
 };

@@ -73,11 +73,12 @@ private:
             return;
         const QByteArray piece = m_pending.left(whole);
         m_pending.remove(0, whole);
-        if (!isValidUtf8(piece)) {
+        const qsizetype valid = validUtf8Prefix(piece);
+        // The text before bad bytes is still part of the answer.
+        if (valid > 0)
+            m_sink->add(QString::fromUtf8(piece.left(valid)));
+        if (valid < piece.size() && !m_ended)
             fail(std::make_exception_ptr(std::runtime_error("the document bot's answer is not UTF-8")));
-            return;
-        }
-        m_sink->add(QString::fromUtf8(piece));
     }
 
     void finish()

@@ -1,0 +1,33 @@
+#pragma once
+#include <QDialog>
+#include <QPainterPath>
+
+// A frameless modal dialog that neither Escape nor a click outside closes; only its own controls or its
+// owner do. While it is open the owner's window is dimmed. Subclasses describe their panel's shape and
+// lay out their content inside it.
+class ModalDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ModalDialog(QWidget *owner);
+
+    // Shows the dialog over the owner's window, window-modal, without waiting for it.
+    void present();
+    // The same for any dialog: centred over its parent's window, which is dimmed while it is open.
+    static void presentOver(QDialog *dialog);
+    void done(int result) override;
+    QColor panelColor() const { return m_panelColor; }
+
+protected:
+    // The panel's outline in the dialog's own coordinates; the default is the whole dialog, square.
+    virtual QPainterPath panelShape() const;
+    void setPanelColor(const QColor &color) { m_panelColor = color; }
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QColor m_panelColor{0xFF252626};
+    bool m_closingAllowed = false;
+};

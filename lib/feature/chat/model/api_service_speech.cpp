@@ -1,0 +1,88 @@
+#include "feature/chat/model/voice_api.h"
+
+#include "app_scope.h"
+#include "core/text_error.h"
+#include "feature/chat/model/service_request.h"
+#include "feature/chat/model/speech_runs.h"
+#include "feature/chat/model/translation_client.h"
+#include "platform/connectivity.h"
+#include "platform/plugin_registry.h"
+
+#include <QDebug>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace {
+
+QHttpPart formField(const QString &name, const QString &value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+void throwIfCancelled(const CancelTokenPtr &token)
+{
+    if (token && token->isCancelled())
+        throw ServiceFailure(ServiceFailure::Kind::cancelled, QStringLiteral("Request Cancelled"));
+}
+
+} // namespace
+
+LangChat VoiceApi::getLang(const QString &word)
+{
+    return speech_runs::languageOfScript(word);
+}
+
+QCoro::Task<LangChat> VoiceApi::detectLanguage(QString text, CancelTokenPtr cancelToken)
+{
+    QString name;
+    try {
+        TranslationClient client(m_scope.network(), m_scope.settings().translateBaseUrl);
+        name = co_await client.detectedLanguageName(text, QStringLiteral("hr"), cancelToken);
+    } catch (const std::exception &failure) {
+        qDebug().noquote() << "language detection failed:" << failure.what();
+        name = QStringLiteral("twi");
+    }
+    co_return speech_runs::languageOfName(name);
+}
+
+QCoro::Task<QString> VoiceApi::getMassageSend(QList<WordLang> runs, CancelTokenPtr cancelToken)
+{
+    QList<WordLang> merged = speech_runs::mergeRuns(runs);
+    for (WordLang &run : merged) {
+        run.lang = co_await detectLanguage(run.text, cancelToken);
+        // A cancel during detection ends the read-aloud instead of reading with guessed voices.
+        throwIfCancelled(cancelToken);
+    }
+    co_return speech_runs::dialogMarkup(speech_runs::joinSameLanguage(merged));
+}
+
+QCoro::Task<QString> VoiceApi::getAudioForText(CancelTokenPtr cancelToken, ChatModel message)
+{
+    const auto *connectivity = m_scope.plugins().find<Connectivity>();
+    if (connectivity && !connectivity->isOnline())
+        throw TextError(m_scope.langKey().noInternetConnection());
+    try {
+        const QString text = speech_runs::speakableText(message.content);
+        const QString markup = co_await getMassageSend(speech_runs::splitIntoRuns(text), cancelToken);
+        throwIfCancelled(cancelToken);
+
+        const AppSettings &settings = m_scope.settings();
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        form->append(formField(QStringLiteral("token"), settings.speechGenToken));
+        form->append(formField(QStringLiteral("email"), settings.speechGenEmail));
+        form->append(formField(QStringLiteral("voice"), speech_runs::voiceFor(message.lang)));
+        form->append(formField(QStringLiteral("text"), markup));
+        form->append(formField(QStringLiteral("format"), QStringLiteral("mp3")));
+        QNetworkRequest request(serviceUrl(settings.speechGenBaseUrl, QStringLiteral("/index.php?r=api/text")));
+        QNetworkReply *sent = m_scope.network().post(request, form);
+        form->setParent(sent);
+        const ServiceReply reply = co_await awaitServiceReply(sent, cancelToken);
+        co_return speech_runs::speechFileAddress(reply.body);
+    } catch (const std::exception &failure) {
+        throw TextError(failureMessage(m_scope.langKey(), failure, "error in speech "));
+    }
+}

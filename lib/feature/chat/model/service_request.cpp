@@ -1,0 +1,83 @@
+#include "service_request.h"
+
+#include "app_localizations_generated.h"
+#include "core/text_error.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QPointer>
+#include <memory>
+
+namespace {
+
+bool isSocketError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return false;
+    default:
+        return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    }
+}
+
+} // namespace
+
+QCoro::Task<ServiceReply> awaitServiceReply(QNetworkReply *rawReply, CancelTokenPtr token)
+{
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(rawReply, [](QNetworkReply *r) { r->deleteLater(); });
+    bool cancelled = false;
+    if (token) {
+        if (token->isCancelled()) {
+            cancelled = true;
+            reply->abort();
+        } else {
+            QObject::connect(token.get(), &CancelToken::cancelled, reply.get(), [&cancelled, r = reply.get()] {
+                cancelled = true;
+                r->abort();
+            });
+        }
+    }
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+    if (token)
+        QObject::disconnect(token.get(), nullptr, reply.get(), nullptr);
+
+    const QNetworkReply::NetworkError error = reply->error();
+    if (cancelled)
+        throw ServiceFailure(ServiceFailure::Kind::cancelled, QStringLiteral("Request Cancelled"));
+    if (error == QNetworkReply::OperationCanceledError)
+        throw ServiceFailure(ServiceFailure::Kind::timeout, QStringLiteral("TimeoutException: ") + reply->errorString());
+    if (isSocketError(error))
+        throw ServiceFailure(ServiceFailure::Kind::socket, QStringLiteral("SocketException: ") + reply->errorString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
+        throw ServiceFailure(ServiceFailure::Kind::other, reply->errorString());
+    co_return ServiceReply{status, reply->readAll()};
+}
+
+QString failureMessage(const AppLocalizations &texts, const std::exception &failure, const char *logPrefix,
+                       FailureLog log)
+{
+    QString text;
+    if (const auto *service = dynamic_cast<const ServiceFailure *>(&failure)) {
+        if (service->kind() == ServiceFailure::Kind::socket)
+            return texts.noInternetConnection();
+        text = service->text();
+    } else if (const auto *textError = dynamic_cast<const TextError *>(&failure)) {
+        text = textError->text();
+    } else {
+        text = QString::fromUtf8(failure.what());
+    }
+    if (log == FailureLog::allButSocket)
+        qDebug().noquote() << logPrefix << text;
+    if (text.contains(QLatin1String("Cancel")))
+        return texts.processCanceled();
+    if (text.contains(QLatin1String("TimeoutException")))
+        return texts.noInternetConnection();
+    if (log == FailureLog::unexpectedOnly)
+        qDebug().noquote() << logPrefix << text;
+    return texts.somethingWentWrong();
+}

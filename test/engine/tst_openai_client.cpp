@@ -1,0 +1,305 @@
+#include "config/app_controller/storg/app_storg.h"
+#include "core/text_error.h"
+#include "feature/chat/model/api_service.h"
+#include "openai/openai.h"
+#include "openai/openai_chat.h"
+#include "support/chat_fixture.h"
+
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+namespace {
+
+const QString completions = QStringLiteral("/v1/chat/completions");
+
+struct Collected {
+    QStringList contents;
+    std::exception_ptr error;
+    bool done = false;
+    QString errorText() const
+    {
+        if (!error)
+            return {};
+        try {
+            std::rethrow_exception(error);
+        } catch (const TextError &e) {
+            return QStringLiteral("text:") + e.text();
+        } catch (const RequestFailedException &e) {
+            return e.toString();
+        } catch (const std::exception &e) {
+            return QStringLiteral("other:") + QString::fromUtf8(e.what());
+        }
+    }
+};
+
+template <typename T> StreamListener<T> collectInto(std::shared_ptr<Collected> into)
+{
+    return {
+        [into](const T &value) {
+            if constexpr (std::is_same_v<T, QString>) {
+                into->contents << value;
+            } else {
+                const auto &choice = value.choices.last();
+                into->contents << choice.delta.content.value_or(choice.finishReason ? "|" + *choice.finishReason : QStringLiteral("-"));
+            }
+        },
+        [into](std::exception_ptr error) { into->error = error; },
+        [into] { into->done = true; },
+    };
+}
+
+// QCoro::waitFor never returns from a task that throws: the failure is caught inside.
+QCoro::Task<QString> outcome(QCoro::Task<QString> task)
+{
+    try {
+        co_return QStringLiteral("ok:") + co_await std::move(task);
+    } catch (const TextError &e) {
+        co_return e.text();
+    }
+}
+
+QString failureOf(QCoro::Task<QString> task)
+{
+    return QCoro::waitFor(outcome(std::move(task)));
+}
+
+QList<HistoryEntry> entries(int count)
+{
+    QList<HistoryEntry> list;
+    for (int i = 0; i < count; ++i)
+        list.append({i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"), QStringLiteral("m%1").arg(i)});
+    return list;
+}
+
+} // namespace
+
+class TestOpenAIClient : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StandIn> standIn;
+
+    std::unique_ptr<EngineScope> scope(const QString &lang = QStringLiteral("en"))
+    {
+        auto env = std::make_unique<EngineScope>(ChatFixture::settingsFor(standIn->baseUrl()), lang);
+        QCoro::waitFor(env->scope().appStorg().setApiKey(QStringLiteral("sk-client")));
+        return env;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Before any key was set, the process has no client.
+        QVERIFY_THROWS_EXCEPTION(MissingApiKeyException, OpenAI::instance());
+        standIn = std::make_unique<StandIn>();
+        QVERIFY(standIn->isRunning());
+    }
+    void init() { standIn->reset(); }
+
+    void exceptionsReadAsTheirText()
+    {
+        QCOMPARE(RequestFailedException(QStringLiteral("Incorrect API key"), 401).toString(),
+                 QStringLiteral("RequestFailedException{message: Incorrect API key, statusCode: 401}"));
+        OpenAI::setApiKey(QStringLiteral("sk-1"));
+        OpenAI::setApiKey(QStringLiteral("sk-2"));
+        QCOMPARE(OpenAI::instance().apiKey(), QStringLiteral("sk-2"));
+    }
+
+    void theLanguageSample_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("one word") << "Hello" << "";
+        QTest::newRow("three words") << "one two three" << "one two";
+        QTest::newRow("many words") << "a b c d e f g" << "a b c d";
+        QTest::newRow("double space") << "a  b" << "a ";
+    }
+    void theLanguageSample()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sample);
+        QCOMPARE(ApiService::langCodeQuestion(text),
+                 "what is the language code for the following text in one word and put the name between && : \"" + sample + "\"");
+    }
+
+    void theLanguageAReplyNames_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<LangChat>("lang");
+        QTest::newRow("Arabic in words") << "The language is &&Arabic&&" << LangChat::ar;
+        QTest::newRow("code without spaces") << "&&fr&&" << LangChat::en;
+        QTest::newRow("code between spaces") << "it is fr here" << LangChat::fr;
+        QTest::newRow("english before arabic") << "english or arabic" << LangChat::ar;
+        QTest::newRow("Akan") << "&&Akan&&" << LangChat::tw;
+        QTest::newRow("Spanish") << "&&SPANISH&&" << LangChat::es;
+        QTest::newRow("Turkish") << "&&Turkish&&" << LangChat::tr;
+        QTest::newRow("Russian") << "&&Russian&&" << LangChat::ru;
+        QTest::newRow("nothing known") << "&&Klingon&&" << LangChat::en;
+    }
+    void theLanguageAReplyNames()
+    {
+        QFETCH(QString, reply);
+        QFETCH(LangChat, lang);
+        QCOMPARE(ApiService::langCodeFromReply(reply), lang);
+    }
+
+    void theLanguageRequestSendsTheLastThreeEntries()
+    {
+        auto env = scope();
+        ApiService api(env->scope());
+        QCOMPARE(QCoro::waitFor(api.sendMessageLang(makeCancelToken(), entries(5))), QStringLiteral("Answer: m4"));
+        const QList<QJsonObject> sent = chatRequests(*standIn, completions, false);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(requestBody(sent.first()),
+                 QByteArray("{\"model\":\"gpt-3.5-turbo\",\"max_tokens\":3000,\"messages\":[{\"role\":\"user\",\"content\":\"m2\"},"
+                            "{\"role\":\"assistant\",\"content\":\"m3\"},{\"role\":\"user\",\"content\":\"m4\"}]}"));
+        QCOMPARE(sent.first().value(QStringLiteral("headers")).toObject().value(QStringLiteral("authorization")).toString(),
+                 QStringLiteral("Bearer sk-client"));
+        QCOMPARE(QCoro::waitFor(api.getLangCode(makeCancelToken(), QStringLiteral("مرحبا بك في البيت"))), LangChat::ar);
+    }
+
+    void languageRequestFailuresBecomeTexts_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("offline") << "en" << "" << false << false << "No internet connection";
+        QTest::newRow("error body") << "en" << "lang-error" << true << false << "Something went wrong ,please try again";
+        QTest::newRow("not JSON") << "en" << "nonjson" << true << false << "Something went wrong ,please try again";
+        QTest::newRow("reset") << "en" << "drop" << true << false << "No internet connection";
+        QTest::newRow("cancelled while waiting") << "en" << "hang" << true << true << "Process Canceled";
+        QTest::newRow("Arabic interface") << "ar" << "" << false << false << "لا يوجد اتصال بالإنترنت";
+        QTest::newRow("Twi interface") << "tw" << "lang-error" << true << false << "Eni ntumi nnidi, mesrɛ wo san bra";
+    }
+    void languageRequestFailuresBecomeTexts()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, fault);
+        QFETCH(bool, online);
+        QFETCH(bool, cancel);
+        QFETCH(QString, text);
+        auto env = scope(lang);
+        env->fakes().connectivity->online = online;
+        standIn->setFault(completions, fault);
+        ApiService api(env->scope());
+        const CancelTokenPtr token = makeCancelToken();
+        if (cancel)
+            QTimer::singleShot(100, token.get(), [token] { token->cancel(); });
+        QCOMPARE(failureOf(api.sendMessageLang(token, entries(1))), text);
+        if (!online)
+            QVERIFY(chatRequests(*standIn, completions).isEmpty());
+    }
+
+    void theStreamDeliversChunksAndEnds()
+    {
+        auto env = scope();
+        ApiService api(env->scope());
+        auto got = std::make_shared<Collected>();
+        StreamSubscription subscription = api.sendMessage(makeCancelToken(), {{QStringLiteral("user"), QStringLiteral("a b")}})
+                                              .listen(collectInto<OpenAIStreamChatCompletionModel>(got));
+        QTRY_VERIFY(got->done);
+        QCOMPARE(got->contents, (QStringList{"-", "Answer:", " a", " b", "|stop"}));
+        QVERIFY(!got->error);
+        QCOMPARE(OpenAI::instance().apiKey(), QStringLiteral("sk-client"));
+    }
+
+    void streamFailuresReachTheListener_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("offline") << "" << false << "text:No internet connection";
+        QTest::newRow("error body over lines")
+            << "error-body:401" << true << "RequestFailedException{message: This model's maximum context length is 4097 tokens (stand-in error)., statusCode: 401}";
+        QTest::newRow("status without error body") << "status:502" << true << "RequestFailedException{message: stand-in fault, statusCode: 502}";
+        QTest::newRow("reset") << "drop" << true << "other:Connection closed";
+        QTest::newRow("malformed line") << "malformed" << true << "other:a stream event is not a JSON object";
+    }
+    void streamFailuresReachTheListener()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, online);
+        QFETCH(QString, error);
+        auto env = scope();
+        env->fakes().connectivity->online = online;
+        standIn->setFault(completions, fault);
+        ApiService api(env->scope());
+        auto got = std::make_shared<Collected>();
+        StreamSubscription subscription = api.sendMessage(makeCancelToken(), {{QStringLiteral("user"), QStringLiteral("q")}})
+                                              .listen(collectInto<OpenAIStreamChatCompletionModel>(got));
+        QTRY_VERIFY(got->error);
+        QVERIFY2(got->errorText().startsWith(error), qPrintable(got->errorText()));
+        QVERIFY(!got->done);
+        if (!online)
+            QVERIFY(chatRequests(*standIn, completions).isEmpty());
+    }
+
+    void cancellingStopsTheStreamSilently_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("after the answer began") << "slow-drip:150";
+        QTest::newRow("before the answer began") << "hang";
+    }
+    void cancellingStopsTheStreamSilently()
+    {
+        QFETCH(QString, fault);
+        auto env = scope();
+        standIn->setFault(completions, fault);
+        ApiService api(env->scope());
+        const CancelTokenPtr token = makeCancelToken();
+        auto got = std::make_shared<Collected>();
+        StreamSubscription subscription =
+            api.sendMessage(token, {{QStringLiteral("user"), QStringLiteral("one two three four five six")}})
+                .listen(collectInto<OpenAIStreamChatCompletionModel>(got));
+        QTRY_COMPARE(chatRequests(*standIn, completions).size(), 1);
+        if (fault.startsWith(QLatin1String("slow")))
+            QTRY_VERIFY(got->contents.size() >= 2);
+        token->cancel(QStringLiteral("Process Canceled"));
+        const qsizetype received = got->contents.size();
+        QTest::qWait(500); // three more pieces would have come by now
+        QCOMPARE(got->contents.size(), received);
+        QVERIFY(!got->done);
+        QVERIFY(!got->error);
+    }
+
+    void aStopSetBeforeTheRequestEndsItAtOnce()
+    {
+        OpenAI::setApiKey(QStringLiteral("sk-x"));
+        QNetworkAccessManager network;
+        OpenAIChat chat(network, standIn->baseUrl(), QStringLiteral("gpt-3.5-turbo"));
+        auto stop = std::make_shared<StopSignal>();
+        stop->set(true);
+        auto got = std::make_shared<Collected>();
+        StreamSubscription subscription =
+            chat.createStream({{OpenAIChatMessageRole::user, QStringLiteral("q")}}, stop).listen(collectInto<OpenAIStreamChatCompletionModel>(got));
+        QTest::qWait(300);
+        QVERIFY(got->contents.isEmpty() && !got->done && !got->error);
+    }
+
+    void theRequestBodyKeepsItsKeyOrder()
+    {
+        QNetworkAccessManager network;
+        OpenAIChat chat(network, QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("local-model"));
+        QCOMPARE(chat.completionsUrl(), QUrl(QStringLiteral("http://127.0.0.1:1/v1/chat/completions")));
+        QCOMPARE(chat.streamBody({{OpenAIChatMessageRole::system, QStringLiteral("s \"quoted\"\n")},
+                                  {OpenAIChatMessageRole::assistant, QStringLiteral("مرحبا")}}),
+                 QByteArray("{\"model\":\"local-model\",\"stream\":true,\"messages\":[{\"role\":\"system\",\"content\":\"s \\\"quoted\\\"\\n\"},"
+                            "{\"role\":\"assistant\",\"content\":\"") + QStringLiteral("مرحبا").toUtf8() + "\"}]}");
+        QCOMPARE(ApiService::chatBootBody(QStringLiteral("bot"), {{QStringLiteral("user"), QStringLiteral("q")}}),
+                 QByteArray("{\"chatId\":\"bot\",\"messages\":[{\"role\":\"user\",\"content\":\"q\"}],\"stream\":true}"));
+    }
+
+    void theDocumentBotStreamsText()
+    {
+        auto env = scope();
+        ApiService api(env->scope());
+        auto got = std::make_shared<Collected>();
+        StreamSubscription subscription = api.sendMessageChatBoot(makeCancelToken(), {{QStringLiteral("user"), QStringLiteral("سؤال قصير")}})
+                                              .listen(collectInto<QString>(got));
+        QTRY_VERIFY(got->done);
+        QCOMPARE(got->contents.join(QString()), QStringLiteral("Document answer: سؤال قصير"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpenAIClient)
+#include "tst_openai_client.moc"

@@ -1,0 +1,148 @@
+#include "feature/chat/model/voice_api.h"
+#include "feature/chat/model/voice_recording.h"
+#include "support/form_fields.h"
+#include "support/stand_in.h"
+#include "support/task_outcome.h"
+#include "support/voice_fixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+const QByteArray mpeg4Header = QByteArray::fromHex("0000001c667479704d344120000000004d34412069736f6d6d703432");
+
+} // namespace
+
+// The transcription call against the stand-in's transcription endpoint.
+class TestVoiceTranscription : public QObject {
+    Q_OBJECT
+    StandIn standIn;
+
+    QString writeRecording(const VoiceFixture &fixture, const QByteArray &content = mpeg4Header)
+    {
+        const QString path = voice_recording::recordingPath(fixture.fakes.directories->applicationSupport());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        return path;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(standIn.isRunning()); }
+    void init() { standIn.reset(); }
+
+    void sendsTheFileAndTheModelAndGivesTheText()
+    {
+        VoiceFixture fixture(standIn.baseUrl());
+        VoiceApi api(*fixture.scope);
+        const auto outcome = outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken()));
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(*outcome.value, QStringLiteral("What is the tallest mountain in the world?"));
+
+        const QJsonArray requests = standIn.requests();
+        QCOMPARE(requests.size(), 1);
+        const QJsonObject request = requests.first().toObject();
+        QCOMPARE(request.value(QStringLiteral("path")).toString(), QStringLiteral("/v1/audio/transcriptions"));
+        QCOMPARE(request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("authorization")).toString(),
+                 QStringLiteral("Bearer ") + QLatin1String(VoiceFixture::apiKey));
+        const QList<LoggedField> fields = formFields(request);
+        QCOMPARE(fields.size(), 2);
+        QCOMPARE(fields.at(0).name, QStringLiteral("file"));
+        QCOMPARE(fields.at(0).fileName, QStringLiteral("record_audio_for_search.m4a"));
+        QCOMPARE(fields.at(1).name, QStringLiteral("model"));
+        QCOMPARE(fields.at(1).value, QStringLiteral("whisper-1"));
+    }
+
+    void theModelComesFromTheSettings()
+    {
+        AppSettings settings;
+        settings.transcriptionModel = QStringLiteral("whisper-large-v3");
+        VoiceFixture fixture(standIn.baseUrl(), settings);
+        VoiceApi api(*fixture.scope);
+        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure, QString());
+        QCOMPARE(formFields(standIn.requests().first().toObject()).at(1).value, QStringLiteral("whisper-large-v3"));
+    }
+
+    void failuresBecomeTheUsersTexts_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("error object") << "error" << "Something went wrong ,please try again";
+        QTest::newRow("error status with error body") << "status:401" << "Something went wrong ,please try again";
+        QTest::newRow("server failure") << "status:500" << "Something went wrong ,please try again";
+        QTest::newRow("neither text nor error") << "notext" << "Something went wrong ,please try again";
+        QTest::newRow("not json") << "nonjson" << "Something went wrong ,please try again";
+        QTest::newRow("connection dropped") << "drop" << "No internet connection";
+    }
+    void failuresBecomeTheUsersTexts()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, failure);
+        standIn.setFault(QStringLiteral("/v1/audio/transcriptions"), fault);
+        VoiceFixture fixture(standIn.baseUrl());
+        VoiceApi api(*fixture.scope);
+        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure, failure);
+    }
+
+    void aSlowAnswerStillArrives()
+    {
+        standIn.setFault(QStringLiteral("/v1/audio/transcriptions"), QStringLiteral("slow"));
+        VoiceFixture fixture(standIn.baseUrl());
+        VoiceApi api(*fixture.scope);
+        QCOMPARE(*outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken())).value,
+                 QStringLiteral("What is the tallest mountain in the world?"));
+    }
+
+    void aFileTheServiceCannotReadIsAFailure()
+    {
+        VoiceFixture fixture(standIn.baseUrl());
+        VoiceApi api(*fixture.scope);
+        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture, "not audio"), makeCancelToken())).failure,
+                 QStringLiteral("Something went wrong ,please try again"));
+    }
+
+    void aMissingRecordingIsAFailureWithoutARequest()
+    {
+        VoiceFixture fixture(standIn.baseUrl());
+        VoiceApi api(*fixture.scope);
+        QCOMPARE(outcomeOf(api.convertAudioToText(fixture.dir.filePath(QStringLiteral("gone.m4a")), makeCancelToken())).failure,
+                 QStringLiteral("Something went wrong ,please try again"));
+        QCOMPARE(standIn.requests().size(), 0);
+    }
+
+    void offlineNothingIsSent()
+    {
+        VoiceFixture fixture(standIn.baseUrl());
+        fixture.fakes.connectivity->online = false;
+        VoiceApi api(*fixture.scope);
+        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure,
+                 QStringLiteral("No internet connection"));
+        QCOMPARE(standIn.requests().size(), 0);
+    }
+
+    void aCancelledUploadSaysSoInTheInterfaceLanguage()
+    {
+        standIn.setFault(QStringLiteral("/v1/audio/transcriptions"), QStringLiteral("hang"));
+        VoiceFixture fixture(standIn.baseUrl(), {}, QStringLiteral("tr"));
+        VoiceApi api(*fixture.scope);
+        const CancelTokenPtr token = makeCancelToken();
+        auto transcription = api.convertAudioToText(writeRecording(fixture), token);
+        QTRY_COMPARE(standIn.requests().size(), 1);
+        token->cancel(QStringLiteral("İşlem İptal Edildi"));
+        QCOMPARE(outcomeOf(std::move(transcription)).failure, QStringLiteral("İşlem İptal Edildi"));
+    }
+
+    void anAlreadyCancelledTokenSendsNothing()
+    {
+        VoiceFixture fixture(standIn.baseUrl());
+        VoiceApi api(*fixture.scope);
+        const CancelTokenPtr token = makeCancelToken();
+        token->cancel();
+        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture), token)).failure, QStringLiteral("Process Canceled"));
+        QCOMPARE(standIn.requests().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoiceTranscription)
+#include "tst_voice_transcription.moc"
