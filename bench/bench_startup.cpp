@@ -82,6 +82,7 @@ std::optional<Sample> measure(const QString &program, const QString &watchedWidg
     QElapsedTimer clock;
     clock.start();
     process.start(program, {});
+    process.waitForStarted();
     std::optional<Sample> sample;
     while (std::optional<QByteArray> line = nextLine(process, 30000)) {
         if (*line == "first-frame") {

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
-// The floor for the start-up benchmark: the least a Qt Widgets window with a line of text costs here.
+// The floor for the start-up benchmark: the least a Qt Widgets window with a line of text costs here,
+// shown maximized as the app's first frame is.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -14,7 +16,7 @@ int main(int argc, char **argv)
     window.setObjectName(QStringLiteral("floorWindow"));
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("Tolvik"), &window), 0, Qt::AlignCenter);
-    window.resize(600, 350);
+    window.setGeometry(app.primaryScreen()->availableGeometry());
     window.show();
     return app.exec();
 }

@@ -14,7 +14,7 @@ void paintBackgroundImage(QPainter &painter, const QRectF &box, const QString &a
     const QString key = QStringLiteral("bg:%1:%2x%3").arg(assetPath).arg(size.width()).arg(size.height());
     QPixmap scaled;
     if (!QPixmapCache::find(key, &scaled)) {
-        const QPixmap source(AssetBundle::path(assetPath));
+        const QPixmap source(AssetBundle::path(assetPath), "PNG");
         if (source.isNull())
             return;
         // Scaling the full picture on every paint would dominate a resize.

@@ -48,29 +48,37 @@ QStringList unnamed(const QList<QWidget *> &widgets)
     return missing;
 }
 
-// Tabs through the window from its first control and lists the controls never reached.
-QStringList unreachable(QWidget *window, const QList<QWidget *> &wanted, const QList<QWidget *> &exempt)
+struct TabWalk {
+    QStringList unreachable;  // controls Tab never reached
+    QStringList unmarked;     // controls that look the same with and without the keyboard focus
+};
+
+// Tabs through the window once round, from its first control.
+TabWalk walkTabs(QWidget *window, const QList<QWidget *> &wanted, const QList<QWidget *> &exempt)
 {
-    QSet<QWidget *> reached;
+    TabWalk walk;
+    QHash<QWidget *, QImage> focusedLook;
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
-        return {QStringLiteral("the window never became active")};
+        return {{QStringLiteral("the window never became active")}, {}};
     QWidget *start = QApplication::focusWidget();
     for (int step = 0; step < 200; ++step) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        QWidget *before = QApplication::focusWidget();
+        QTest::keyClick(before ? before : window, Qt::Key_Tab);
         QWidget *now = QApplication::focusWidget();
-        if (!now || (reached.contains(now) && now == start))
+        if (before && focusedLook.contains(before) && before->grab().toImage() == focusedLook.value(before))
+            walk.unmarked << describe(before);
+        if (!now || (focusedLook.contains(now) && now == start))
             break;
         if (!start)
             start = now;
-        reached.insert(now);
+        focusedLook.insert(now, now->grab().toImage());
     }
-    QStringList missing;
     for (QWidget *widget : wanted) {
-        if (!reached.contains(widget) && !exempt.contains(widget))
-            missing << describe(widget);
+        if (!focusedLook.contains(widget) && !exempt.contains(widget))
+            walk.unreachable << describe(widget);
     }
-    return missing;
+    return walk;
 }
 
 void addLanguages()
@@ -86,8 +94,8 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
-    void homeControlsAreNamedAndReachable_data() { addLanguages(); }
-    void homeControlsAreNamedAndReachable()
+    void homeControlsAreNamedReachableAndMarked_data() { addLanguages(); }
+    void homeControlsAreNamedReachableAndMarked()
     {
         QFETCH(QString, lang);
         StandIn standIn;
@@ -103,11 +111,12 @@ private slots:
         QVERIFY2(unnamed(found).isEmpty(), qPrintable(unnamed(found).join(u' ')));
         // The language menu's round toggle is a pointer target over the switcher, which Tab reaches.
         const QList<QWidget *> overSwitcher{home->findChild<QWidget *>(QStringLiteral("radialMenuToggle"))};
-        const QStringList missed = unreachable(h.app.get(), found, overSwitcher);
-        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u' ')));
+        const TabWalk walk = walkTabs(h.app.get(), found, overSwitcher);
+        QVERIFY2(walk.unreachable.isEmpty(), qPrintable(walk.unreachable.join(u' ')));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u' ')));
     }
 
-    void chatControlsAreNamedAndReachable_data()
+    void chatControlsAreNamedReachableAndMarked_data()
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<bool>("isPrivate");
@@ -118,7 +127,7 @@ private slots:
             QTest::addRow("library %s", lang) << QString::fromLatin1(lang) << false << true;
         }
     }
-    void chatControlsAreNamedAndReachable()
+    void chatControlsAreNamedReachableAndMarked()
     {
         QFETCH(QString, lang);
         QFETCH(bool, isPrivate);
@@ -132,8 +141,9 @@ private slots:
         QVERIFY2(unnamed(found).isEmpty(), qPrintable(unnamed(found).join(u' ')));
         // Recording is a press-and-hold gesture; everything else works from the keyboard.
         const QList<QWidget *> holdToRecord{f.windows()->input()->micButton()};
-        const QStringList missed = unreachable(f.window(), found, holdToRecord);
-        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u' ')));
+        const TabWalk walk = walkTabs(f.window(), found, holdToRecord);
+        QVERIFY2(walk.unreachable.isEmpty(), qPrintable(walk.unreachable.join(u' ')));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u' ')));
     }
 
     // A screen reader hears the whole answer once, when it is complete, not piece by piece.
