@@ -53,6 +53,13 @@ struct TabWalk {
     QStringList unmarked;     // controls that look the same with and without the keyboard focus
 };
 
+// The control as it looks in its window, a little margin included, whatever is drawn over it.
+QImage look(QWidget *window, QWidget *widget)
+{
+    const QRect area(widget->mapTo(window, QPoint()), widget->size());
+    return window->grab(area.adjusted(-4, -4, 4, 4)).toImage();
+}
+
 // Tabs through the window once round, from its first control.
 TabWalk walkTabs(QWidget *window, const QList<QWidget *> &wanted, const QList<QWidget *> &exempt)
 {
@@ -66,18 +73,19 @@ TabWalk walkTabs(QWidget *window, const QList<QWidget *> &wanted, const QList<QW
         QWidget *before = QApplication::focusWidget();
         QTest::keyClick(before ? before : window, Qt::Key_Tab);
         QWidget *now = QApplication::focusWidget();
-        if (before && focusedLook.contains(before) && before->grab().toImage() == focusedLook.value(before))
+        if (before && focusedLook.contains(before) && look(window, before) == focusedLook.value(before))
             walk.unmarked << describe(before);
         if (!now || (focusedLook.contains(now) && now == start))
             break;
         if (!start)
             start = now;
-        focusedLook.insert(now, now->grab().toImage());
+        focusedLook.insert(now, look(window, now));
     }
     for (QWidget *widget : wanted) {
         if (!focusedLook.contains(widget) && !exempt.contains(widget))
             walk.unreachable << describe(widget);
     }
+    walk.unmarked.removeDuplicates();
     return walk;
 }
 
@@ -144,6 +152,8 @@ private slots:
         const TabWalk walk = walkTabs(f.window(), found, holdToRecord);
         QVERIFY2(walk.unreachable.isEmpty(), qPrintable(walk.unreachable.join(u' ')));
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u' ')));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(f.screenshot(QStringLiteral("keyboard_focus_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))));
     }
 
     // A screen reader hears the whole answer once, when it is complete, not piece by piece.

@@ -1,6 +1,7 @@
 #include "my_app.h"
 
 #include "app_scope.h"
+#include "components/keyboard_focus_ring.h"
 #include "components/toast_layer.h"
 #include "config/app_controller/add_controller_cubit.h"
 #include "config/extension/context_extension.h"
@@ -22,6 +23,7 @@ MyApp::MyApp(AppScope &scope, PageFactory routes, QWidget *parent)
     m_navigator->setRouteGenerator([this, routes = std::move(routes)](const RouteSettings &settings) {
         return routes(settings, m_context);
     });
+    KeyboardFocusRing::install(this);
     applyLocale();
     connect(&scope, &AppScope::localeChanged, this, &MyApp::applyLocale);
 }
