@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
   pulseaudio pulseaudio-utils
   fonts-noto-core fonts-dejavu-core
-  libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev
+  libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
