@@ -117,6 +117,7 @@ void ChatBloc::close()
         return;
     if (m_request)
         m_request->subscription.cancel();
+    releaseRecording();
     if (m_state.audioPlayer) {
         m_state.audioPlayer->stop();
         m_state.audioPlayer->release();
