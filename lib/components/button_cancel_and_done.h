@@ -15,7 +15,6 @@ public:
     ButtonCancelAndDone(AppScope &scope, const QString &label, std::function<void()> action,
                         std::optional<double> labelSize = std::nullopt, QWidget *parent = nullptr);
     QPushButton *button() const { return m_button; }
-    void setLabel(const QString &label) { m_button->setText(label); }
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -106,7 +106,7 @@ void ModalDialog::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(panelShape(), m_panelColor);
+    p.fillPath(panelShape(), QColor(panelColor));
 }
 
 void ModalDialog::resizeEvent(QResizeEvent *event)

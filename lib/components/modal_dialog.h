@@ -15,12 +15,10 @@ public:
     // The same for any dialog: centred over its parent's window, which is dimmed while it is open.
     static void presentOver(QDialog *dialog);
     void done(int result) override;
-    QColor panelColor() const { return m_panelColor; }
 
 protected:
     // The panel's outline in the dialog's own coordinates; the default is the whole dialog, square.
     virtual QPainterPath panelShape() const;
-    void setPanelColor(const QColor &color) { m_panelColor = color; }
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -28,6 +26,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QColor m_panelColor{0xFF252626};
+    static constexpr QRgb panelColor = 0xFF252626;
     bool m_closingAllowed = false;
 };

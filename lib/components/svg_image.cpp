@@ -14,25 +14,9 @@ SvgImage::SvgImage(const QString &assetPath, Fit fit, QWidget *parent) : QWidget
     m_renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
 }
 
-void SvgImage::setMargin(int margin)
-{
-    if (margin == m_margin)
-        return;
-    m_margin = margin;
-    update();
-}
-
-void SvgImage::setFit(Fit fit)
-{
-    if (fit == m_fit)
-        return;
-    m_fit = fit;
-    update();
-}
-
 QSize SvgImage::sizeHint() const
 {
-    return m_renderer.defaultSize().grownBy({m_margin, m_margin, m_margin, m_margin});
+    return m_renderer.defaultSize();
 }
 
 QRectF SvgImage::place(QSizeF imageSize, const QRectF &box, Fit fit)
@@ -48,8 +32,7 @@ QRectF SvgImage::place(QSizeF imageSize, const QRectF &box, Fit fit)
 
 QRectF SvgImage::imageRect() const
 {
-    const QRectF box = QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
-    return place(m_renderer.defaultSize(), box, m_fit);
+    return place(m_renderer.defaultSize(), QRectF(rect()), m_fit);
 }
 
 void SvgImage::paintEvent(QPaintEvent *)
@@ -59,6 +42,6 @@ void SvgImage::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setClipRect(QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin));
+    p.setClipRect(rect());
     m_renderer.render(&p, imageRect());
 }

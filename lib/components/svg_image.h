@@ -13,13 +13,8 @@ public:
     };
     explicit SvgImage(const QString &assetPath, Fit fit = Fit::contain, QWidget *parent = nullptr);
 
-    void setMargin(int margin);
-    void setFit(Fit fit);
-    int margin() const { return m_margin; }
-    Fit fit() const { return m_fit; }
-    bool isValid() const { return m_renderer.isValid(); }
     QSizeF defaultSize() const { return m_renderer.defaultSize(); }
-    // Where the image lands inside the widget (before cropping to the margin box).
+    // Where the image lands inside the widget.
     QRectF imageRect() const;
     QSize sizeHint() const override;
 
@@ -32,5 +27,4 @@ protected:
 private:
     QSvgRenderer m_renderer;
     Fit m_fit;
-    int m_margin = 0;
 };

@@ -303,10 +303,12 @@ private slots:
         qputenv("PATH", bin.path().toUtf8());
         QTest::mouseClick(keyboard, Qt::LeftButton);
         qputenv("PATH", path);
-        QTRY_VERIFY(QFile::exists(marker));
-        QFile started(marker);
-        QVERIFY(started.open(QIODevice::ReadOnly));
-        QCOMPARE(started.readAll().trimmed(), QByteArray("0"));
+        // The program ran, given no arguments.
+        auto written = [&] {
+            QFile started(marker);
+            return started.open(QIODevice::ReadOnly) ? started.readAll().trimmed() : QByteArray();
+        };
+        QTRY_COMPARE(written(), QByteArray("0"));
     }
 
     void keyboardButtonHiddenWithoutAKeyboard()

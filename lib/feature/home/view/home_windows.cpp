@@ -36,7 +36,7 @@ private:
 
 HomeWindows::HomeWindows(AppScope &scope, std::function<void(const QVariantMap &)> requestChat,
                          std::function<void()> openLangMenu, std::function<void()> onAbout, QWidget *parent)
-    : QWidget(parent), m_scope(scope)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("homeWindows"));
     m_appBar = new AppBarHome(scope, this);

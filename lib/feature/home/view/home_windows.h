@@ -25,7 +25,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    AppScope &m_scope;
     AppBarHome *m_appBar;
     QWidget *m_body;
     CardsHome *m_cards;

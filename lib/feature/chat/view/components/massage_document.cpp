@@ -76,7 +76,21 @@ void MassageDocument::insert(const QString &insertion)
 {
     const qsizetype from = m_lastWordStart;
     m_end.movePosition(QTextCursor::End);
-    m_end.insertText(insertion, m_plain);
+    const qsizetype lastBreak = insertion.lastIndexOf(u'\n');
+    if (lastBreak >= 0)
+        m_paragraphLength = insertion.size() - lastBreak - 1;
+    else
+        m_paragraphLength += insertion.size();
+    const qsizetype blank = m_paragraphLength > maxParagraphLength ? insertion.indexOf(u' ', std::max<qsizetype>(0, lastBreak)) : -1;
+    if (blank >= 0) {
+        // The blank becomes the paragraph's end: one character for one, so positions still match the text.
+        m_end.insertText(insertion.first(blank), m_plain);
+        m_end.insertBlock();
+        m_end.insertText(insertion.mid(blank + 1), m_plain);
+        m_paragraphLength = insertion.size() - blank - 1;
+    } else {
+        m_end.insertText(insertion, m_plain);
+    }
     m_text += insertion;
     m_estimate.append(insertion);
     for (qsizetype i = m_text.size() - 1; i >= m_text.size() - insertion.size(); --i) {

@@ -18,6 +18,9 @@ public:
     static const QColor linkColor;
     static const QColor linkBackground;
     static constexpr int fontPixelSize = 15;
+    // A paragraph is laid out whole whenever it grows: past this length a growing paragraph goes on
+    // in a new one at its next blank, so a piece never costs the whole of a very long line.
+    static constexpr qsizetype maxParagraphLength = 2000;
 
     explicit MassageDocument(const QFont &font);
     MassageDocument(const QFont &font, const QString &text);
@@ -54,6 +57,7 @@ private:
 
     std::unique_ptr<QTextDocument> m_document;
     QTextCursor m_end;
+    qsizetype m_paragraphLength = 0;
     QTextCharFormat m_plain;
     QString m_text;
     QString m_heldSpace;

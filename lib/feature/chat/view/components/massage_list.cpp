@@ -80,9 +80,12 @@ void MassageList::setState(const ChatState &state)
 
 void MassageList::syncHistory(const QList<ChatModelPtr> &list)
 {
+    // The engine appends to a copy of its list or replaces it: the entries in common are kept.
     qsizetype common = 0;
     const qsizetype shared = std::min(list.size(), m_entries.size());
-    while (common < shared && m_entries[common].model == list[common])
+    const Entry *entries = m_entries.constData();
+    const ChatModelPtr *models = list.constData();
+    while (common < shared && entries[common].model.get() == models[common].get())
         ++common;
     for (qsizetype i = common; i < m_entries.size(); ++i) {
         if (ChatMassageItem *row = m_visible.take(int(i))) {
@@ -97,7 +100,23 @@ void MassageList::syncHistory(const QList<ChatModelPtr> &list)
         const ChatModelPtr &model = list[i];
         // The answer just finished is the live text: its laid-out document moves into the history.
         if (m_liveDocument && model->sender == 1 && m_liveDocument->text() == model->content.trimmed()) {
+            MassageDocument *adopted = m_liveDocument.get();
             m_documents[model.get()] = Slot{std::move(m_liveDocument), ++m_useClock};
+            // Its row goes on showing it, now as the message.
+            for (auto it = m_visible.begin(); it != m_visible.end(); ++it) {
+                ChatMassageItem *row = it.value();
+                if (!row->isLive())
+                    continue;
+                m_visible.erase(it);
+                if (ChatMassageItem *other = m_visible.take(int(i))) {
+                    other->hide();
+                    other->unbind();
+                    m_spareRows.append(other);
+                }
+                row->setMessage(model, int(i), m_isPrivate, adopted);
+                m_visible.insert(int(i), row);
+                break;
+            }
             syncLive(nullptr, false);
         }
         Entry entry{model};
@@ -118,11 +137,7 @@ void MassageList::syncLive(const TextNotifierPtr &notifier, bool streaming)
         m_notifier.reset();
         m_liveDocument.reset();
         m_liveHeight = 0;
-        if (ChatMassageItem *row = m_visible.take(int(m_entries.size()))) {
-            row->hide();
-            row->unbind();
-            m_spareRows.append(row);
-        }
+        rebindLiveRows();
         return;
     }
     m_notifier = notifier;
@@ -151,8 +166,29 @@ void MassageList::resetLive(const QString &text)
     m_liveDocument = std::make_unique<MassageDocument>(font(), text);
     m_liveDocument->setTextWidth(ChatMassageItem::textWidth(rowWidth(), 1, m_isPrivate));
     m_liveDirty = true;
-    if (ChatMassageItem *row = m_visible.value(int(m_entries.size())))
-        row->setLive(m_notifier, int(m_entries.size()), m_isPrivate, m_liveDocument.get());
+    rebindLiveRows();
+}
+
+// The row showing the live text may still stand under the index it had before the history grew:
+// it is found by what it shows, never left holding a document that is gone.
+void MassageList::rebindLiveRows()
+{
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        ChatMassageItem *row = it.value();
+        if (!row->isLive()) {
+            ++it;
+            continue;
+        }
+        if (m_liveDocument) {
+            row->setLive(m_notifier, int(m_entries.size()), m_isPrivate, m_liveDocument.get());
+            ++it;
+            continue;
+        }
+        row->hide();
+        row->unbind();
+        m_spareRows.append(row);
+        it = m_visible.erase(it);
+    }
 }
 
 Qt::LayoutDirection MassageList::directionOf(const ChatModel &model, const MassageDocument &document) const

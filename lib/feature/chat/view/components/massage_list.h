@@ -66,6 +66,7 @@ private:
     void syncHistory(const QList<ChatModelPtr> &list);
     void syncLive(const TextNotifierPtr &notifier, bool streaming);
     void resetLive(const QString &text);
+    void rebindLiveRows();
     MassageDocument *document(const ChatModel *model, const QString &content);
     void measure(Entry &entry);
     void measureAll();

@@ -390,6 +390,8 @@ SendMassageChatGPT::SendMassageChatGPT(ChatEvents &chat, AppScope &scope, QWidge
 
 SendMassageChatGPT::~SendMassageChatGPT()
 {
+    // Children lose focus while the base class tears them down; this object is gone by then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (FocusNode *focus = m_chat.state().focusNode)
         focus->setHasFocus(false);
 }

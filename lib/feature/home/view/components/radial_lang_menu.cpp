@@ -6,7 +6,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QRegion>
 #include <QtMath>
 

@@ -1,0 +1,137 @@
+// The message list's costs that must not grow with the conversation: one piece of a growing answer
+// (1 KB against 100 KB already written) and one more message (at 100 against 2,000 messages). Each
+// step includes the frame the list would draw for it.
+#include "feature/chat/bloc/chat_bloc.h"
+#include "feature/chat/view/components/chat_events.h"
+#include "feature/chat/view/components/massage_list.h"
+#include "support/engine_scope.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// One chat with its list on an offscreen window of the usual size.
+struct ListBench {
+    EngineScope env{AppSettings{}, QStringLiteral("en")};
+    std::unique_ptr<ChatBloc> bloc = std::make_unique<ChatBloc>(env.scope(), false, true, QStringLiteral("bench"));
+    ChatEvents events{*bloc};
+    MassageList list{events, env.scope()};
+    ChatState state = bloc->state();
+
+    ListBench()
+    {
+        list.resize(1100, 700);
+        list.show();
+        show(state);
+    }
+    void show(const ChatState &next)
+    {
+        state = next;
+        list.setState(state);
+        frame();
+    }
+    // What one frame costs: layout and painting.
+    void frame()
+    {
+        list.flush();
+        list.viewport()->repaint();
+    }
+};
+
+enum class Kind { prose, arabic, links, code, oneLine };
+
+QString piece(Kind kind, int i)
+{
+    switch (kind) {
+    case Kind::prose:
+        return QStringLiteral(" word%1").arg(i % 97);
+    case Kind::arabic:
+        return QStringLiteral(" كلمة%1").arg(i % 97);
+    case Kind::links:
+        return i % 6 == 0 ? QStringLiteral(" https://example.com/p%1").arg(i % 97) : QStringLiteral(" see%1").arg(i % 97);
+    case Kind::code:
+        return i % 2 == 0 ? QStringLiteral("    x%1 = f(y);").arg(i % 97) : QStringLiteral(" // note");
+    case Kind::oneLine:
+        return QStringLiteral(" w%1").arg(i % 97);
+    }
+    return {};
+}
+
+// Paragraphs of about 600 characters, except for the one line without breaks.
+QString paragraphBreak(Kind kind, int i)
+{
+    if (kind == Kind::oneLine)
+        return {};
+    if (kind == Kind::code)
+        return QStringLiteral("\n");
+    return i % 80 == 79 ? QStringLiteral("\n\n") : QString();
+}
+
+void liveAnswerPiece(benchmark::State &run, Kind kind)
+{
+    ListBench b;
+    const auto notifier = std::make_shared<TextNotifier>();
+    ChatState streaming = b.state;
+    streaming.isTypingFromStream = true;
+    streaming.lastMassageReceive = notifier;
+    b.show(streaming);
+    const qsizetype written = run.range(0);
+    int i = 0;
+    while (notifier->value().size() < written) {
+        notifier->append(piece(kind, i) + paragraphBreak(kind, i));
+        ++i;
+    }
+    b.frame();
+    for (auto _ : run) {
+        notifier->append(piece(kind, i) + paragraphBreak(kind, i));
+        ++i;
+        b.frame();
+    }
+    run.counters["written"] = double(notifier->value().size());
+}
+
+void appendMessage(benchmark::State &run)
+{
+    ListBench b;
+    QList<ChatModelPtr> messages;
+    const QString text = QStringLiteral("A message of about six hundred characters, as answers often are. ").repeated(9);
+    for (int i = 0; i < run.range(0); ++i)
+        messages.append(makeChatModel(text, i % 2));
+    ChatState base = b.state;
+    base.massagesDorvi = messages;
+    b.show(base);
+    for (auto _ : run) {
+        // The engine builds the longer list; the list's own work starts when the state arrives.
+        run.PauseTiming();
+        ChatState next = base;
+        next.massagesDorvi.append(makeChatModel(text, 1));
+        run.ResumeTiming();
+        b.show(next);
+        b.state.scrollController->jumpToEnd();
+        b.frame();
+        run.PauseTiming();
+        b.show(base);
+        run.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(liveAnswerPiece, prose, Kind::prose)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, arabic, Kind::arabic)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, links, Kind::links)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, code, Kind::code)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, oneLine, Kind::oneLine)->Arg(1000)->Arg(100000);
+BENCHMARK(appendMessage)->Arg(100)->Arg(2000);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
