@@ -29,6 +29,7 @@ ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QStrin
     m_state.recordOffsetStream = new PositionStream(this);
     m_state.cancelIconKey = new ComponentKey(this);
     m_state.recordButtonKey = new ComponentKey(this);
+    m_voiceClock = new VoiceClock(this);
 
     on(&ChatBloc::_onSendMassage);
     on(&ChatBloc::_onStopRecord);

@@ -3,12 +3,12 @@
 #include "chat_state.h"
 #include "data/model/single_library.h"
 #include "feature/chat/model/api_service.h"
+#include "feature/chat/model/voice_clock.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <array>
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -34,13 +34,8 @@ public:
     void close();
     bool isClosed() const { return m_closed; }
 
-    // The waits of voice input: one recording tick, and the pause before a transcript sends itself.
-    struct VoiceTiming {
-        std::chrono::milliseconds tick{1000};
-        std::chrono::milliseconds autoSendDelay{5000};
-    };
-    // Tests run this clock faster.
-    void setVoiceTiming(VoiceTiming timing) { m_voiceTiming = timing; }
+    // Replaces the real-time clock of voice input (tests drive it by hand); the caller keeps it alive.
+    void setVoiceClock(VoiceClock *clock) { m_voiceClock = clock; }
 
 signals:
     // Every published state; a state equal to the current one is not published.
@@ -137,7 +132,7 @@ private:
     // The template whose form is open; its cmd titles the conversation the form starts.
     std::optional<SingleLibrary> m_formTemplate;
     RecordingPtr m_recording;
-    VoiceTiming m_voiceTiming;
+    QPointer<VoiceClock> m_voiceClock;
     // Read-alouds fetching speech; the chat stays busy while any is.
     int m_speechFetches = 0;
 };

@@ -7,15 +7,13 @@
 #include "platform/plugin_registry.h"
 #include "platform/standard_directories.h"
 
-#include <QCoroTimer>
 #include <QDebug>
 #include <QFile>
-#include <QTimer>
 
 struct ChatBloc::Recording {
     QPointer<AudioRecorder> recorder;
     QString path;
-    QPointer<QTimer> timer;
+    QPointer<QObject> ticker;
     QMetaObject::Connection stateListener;
     // The release or discard asked for. The state's stop and kill last for one publication only, and
     // another publication before the next tick must not lose them.
@@ -23,12 +21,18 @@ struct ChatBloc::Recording {
     bool killAsked = false;
     bool ending = false;
 
+    void stopTicking()
+    {
+        // Deferred: the ticker may be the one calling.
+        if (ticker)
+            ticker->deleteLater();
+        ticker = nullptr;
+    }
+
     ~Recording()
     {
         QObject::disconnect(stateListener);
-        // Deferred: the last owner may let go inside the timer's own tick.
-        if (timer)
-            timer->deleteLater();
+        stopTicking();
     }
 };
 
@@ -76,7 +80,7 @@ QCoro::Task<> ChatBloc::_onRecordAudio(RecordAudio event)
     }
     if (!self || m_recording != recording)
         co_return; // the chat closed meanwhile and released the recorder
-    if (!failure.isEmpty()) {
+    if (!failure.isEmpty() || !m_voiceClock) {
         qDebug().noquote() << "recording could not start:" << failure;
         m_recording.reset();
         if (recorder)
@@ -85,12 +89,10 @@ QCoro::Task<> ChatBloc::_onRecordAudio(RecordAudio event)
                      .isPrepareAudio = false});
         co_return;
     }
-    recording->timer = new QTimer(this);
-    connect(recording->timer, &QTimer::timeout, this, [this, weak = std::weak_ptr<Recording>(recording)] {
-        if (const RecordingPtr current = weak.lock())
-            onRecordingTick(current);
+    recording->ticker = m_voiceClock->startTicking([self, weak = std::weak_ptr<Recording>(recording)] {
+        if (const RecordingPtr current = weak.lock(); current && self)
+            self->onRecordingTick(current);
     });
-    recording->timer->start(m_voiceTiming.tick);
 }
 
 void ChatBloc::onRecordingTick(const RecordingPtr &recording)
@@ -115,11 +117,14 @@ QCoro::Task<> ChatBloc::endRecording(RecordingPtr recording, bool kill)
 {
     const QPointer<ChatBloc> self(this);
     resetAudioRecord();
-    if (recording->timer)
-        recording->timer->stop();
+    recording->stopTicking();
     QObject::disconnect(recording->stateListener);
     if (const QPointer<AudioRecorder> recorder = recording->recorder) {
-        co_await recorder->stop();
+        try {
+            co_await recorder->stop();
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "recording did not stop cleanly:" << error.what();
+        }
         if (recorder)
             recorder->release();
     }
@@ -141,8 +146,7 @@ QCoro::Task<> ChatBloc::endRecording(RecordingPtr recording, bool kill)
     } catch (const TextError &error) {
         failure = error.text();
     } catch (const std::exception &error) {
-        qDebug().noquote() << "transcription failed:" << error.what();
-        failure = scope().langKey().somethingWentWrong();
+        failure = QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;
@@ -168,8 +172,11 @@ void ChatBloc::resetAudioRecord()
 QCoro::Task<> ChatBloc::sendAfterDelay(int count)
 {
     const QPointer<ChatBloc> self(this);
+    const QPointer<VoiceClock> clock = m_voiceClock;
+    if (!clock)
+        co_return;
     try {
-        co_await QCoro::sleepFor(m_voiceTiming.autoSendDelay);
+        co_await clock->autoSendPause();
         if (!self || m_closed)
             co_return;
         const QList<ChatModelPtr> &shown = m_state.isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
@@ -188,8 +195,7 @@ void ChatBloc::releaseRecording()
     if (!recording)
         return;
     recording->ending = true;
-    if (recording->timer)
-        recording->timer->stop();
+    recording->stopTicking();
     QObject::disconnect(recording->stateListener);
     if (recording->recorder)
         recording->recorder->release();
