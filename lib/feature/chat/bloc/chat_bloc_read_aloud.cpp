@@ -24,6 +24,10 @@ QCoro::Task<> ChatBloc::_onPlayAudioText(PlayAudioText event)
     } catch (const TextError &failure) {
         if (self)
             emitChanges({.errorMassageInToast = failure.text()});
+    } catch (const std::exception &failure) {
+        qDebug().noquote() << "read-aloud failed:" << failure.what();
+        if (self)
+            emitChanges({.errorMassageInToast = scope().langKey().somethingWentWrong()});
     }
 }
 

@@ -146,7 +146,8 @@ QCoro::Task<> ChatBloc::endRecording(RecordingPtr recording, bool kill)
     } catch (const TextError &error) {
         failure = error.text();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        qDebug().noquote() << "transcription failed:" << error.what();
+        failure = self ? scope().langKey().somethingWentWrong() : QString();
     }
     if (!self)
         co_return;
