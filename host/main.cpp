@@ -2,6 +2,7 @@
 #include "main_common.h"
 #include "main_window.h"
 #include "platform/plugin_registry.h"
+#include "startup_trace.h"
 
 #include <QCoroTask>
 #include <QTimer>
@@ -20,6 +21,7 @@ QCoro::Task<> start(PluginRegistry &registry, MainWindow &window)
 int main(int argc, char **argv)
 {
     AppDelegate app(argc, argv);
+    StartupTrace::installIfRequested(app);
     PluginRegistry registry;
     MainWindow window(registry);
     QTimer::singleShot(0, &window, [&] { start(registry, window); });

@@ -14,9 +14,9 @@ ChangeLangSwitcher::ChangeLangSwitcher(AppScope &scope, std::function<void()> op
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setLayoutDirection(Qt::LeftToRight);
-    setAccessibleName(code());
+    describe();
     connect(&scope.appController(), &AppControllerCubit::stateChanged, this, [this](const AppControllerState &state) {
-        setAccessibleName(state.locale.toUpper());
+        setAccessibleDescription(state.locale.toUpper());
         update(); // painted after the store has the new code
     });
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -52,4 +52,17 @@ void ChangeLangSwitcher::paintEvent(QPaintEvent *)
     f.setPixelSize(14);
     p.setFont(f);
     p.drawText(circle, Qt::AlignCenter, code());
+}
+
+void ChangeLangSwitcher::describe()
+{
+    setAccessibleName(m_scope.langKey().changeLanguage());
+    setAccessibleDescription(code());
+}
+
+void ChangeLangSwitcher::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        describe();
+    QAbstractButton::changeEvent(event);
 }

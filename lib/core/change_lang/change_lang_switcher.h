@@ -18,8 +18,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void describe();
+
     AppScope &m_scope;
     std::function<void()> m_openMenu;
     std::function<void()> m_onTap;

@@ -4,6 +4,7 @@
 #include "feature/chat/bloc/chat_state.h"
 #include "massage_list.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -38,6 +39,21 @@ void MassageView::setState(const ChatState &state)
     m_title->setVisible(showTitle);
     layout()->itemAt(0)->layout()->setContentsMargins(showTitle ? QMargins(8, 8, 8, 8) : QMargins());
     m_list->setState(state);
+    announceCompletedAnswer(state);
+}
+
+// A screen reader hears the whole answer once it is complete, never the pieces as they arrive.
+void MassageView::announceCompletedAnswer(const ChatState &state)
+{
+    const bool answering = state.isTyping || state.isTypingFromStream;
+    const bool finished = m_answering && !answering;
+    m_answering = answering;
+    const QList<ChatModelPtr> &messages = state.isPrivate ? state.massagesChatBoot : state.massagesDorvi;
+    if (!finished || messages.isEmpty() || messages.last()->sender != 1 || messages.last()->content.isEmpty())
+        return;
+    m_list->setAccessibleDescription(messages.last()->content);
+    QAccessibleEvent alert(m_list, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void MassageView::changeEvent(QEvent *event)

@@ -21,7 +21,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void announceCompletedAnswer(const ChatState &state);
+
     AppScope &m_scope;
     QLabel *m_title;
     MassageList *m_list;
+    bool m_answering = false;
 };

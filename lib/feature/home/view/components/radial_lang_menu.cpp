@@ -66,6 +66,7 @@ RadialLangMenu::RadialLangMenu(AppScope &scope, std::function<void(const QString
     connect(&m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { layoutItems(value.toDouble()); });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] { layoutItems(m_open ? 1.0 : 0.0); });
+    m_toggle->setAccessibleName(scope.langKey().changeLanguage());
     rebuildItems();
     place();
 }
@@ -186,6 +187,7 @@ void RadialLangMenu::toggle()
 void RadialLangMenu::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
+        m_toggle->setAccessibleName(m_scope.langKey().changeLanguage());
         rebuildItems();
         place();
     }
