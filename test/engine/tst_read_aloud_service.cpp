@@ -1,4 +1,4 @@
-#include "feature/chat/model/voice_api.h"
+#include "feature/chat/model/api_service.h"
 #include "support/form_fields.h"
 #include "support/stand_in.h"
 #include "support/task_outcome.h"
@@ -58,8 +58,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, lang);
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(langChatName(*outcomeOf(api.detectLanguage(text)).value), lang);
+        QCOMPARE(langChatName(*outcomeOf(fixture.api.detectLanguage(text)).value), lang);
         const QJsonObject request = standIn.requests().first().toObject();
         QCOMPARE(request.value(QStringLiteral("path")).toString(), QStringLiteral("/translate_a/single"));
         QVERIFY(request.value(QStringLiteral("query")).toString().contains(QLatin1String("tl=hr")));
@@ -77,17 +76,15 @@ private slots:
         QFETCH(QString, fault);
         standIn.setFault(QStringLiteral("/translate_a/single"), fault);
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(*outcomeOf(api.detectLanguage(QStringLiteral("Hello world"))).value, LangChat::tw);
+        QCOMPARE(*outcomeOf(fixture.api.detectLanguage(QStringLiteral("Hello world"))).value, LangChat::tw);
     }
 
     void speaksAMixedMessageAsOneRequestInDialogueMarkup()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
         ChatModel message{QStringLiteral("Tolvik (your assistant) says مرحبا بكم في https://tolvik.example.com/help today"), 1,
                           LangChat::en, std::nullopt, std::nullopt};
-        const auto address = outcomeOf(api.getAudioForText(makeCancelToken(), message));
+        const auto address = outcomeOf(fixture.api.getAudioForText(makeCancelToken(), message));
         QCOMPARE(address.failure, QString());
         QVERIFY2(address.value->startsWith(standIn.baseUrl() + QStringLiteral("/texttomp3/")), qPrintable(*address.value));
 
@@ -113,8 +110,7 @@ private slots:
     void aMessageWithoutLanguageAsksForTheArabicVoice()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure, QString());
+        QCOMPARE(outcomeOf(fixture.api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure, QString());
         const QList<LoggedField> fields = formFields(requestsTo(standIn.requests(), QStringLiteral("/index.php")).first().toObject());
         QCOMPARE(fields.at(2).value, QStringLiteral("Hamed"));
         QCOMPARE(fields.at(3).value, dialog("Christopher", QStringLiteral("hello")));
@@ -124,8 +120,7 @@ private slots:
     {
         standIn.setFault(QStringLiteral("/translate_a/single"), QStringLiteral("status:500"));
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello مرحبا"), 1))).failure,
+        QCOMPARE(outcomeOf(fixture.api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello مرحبا"), 1))).failure,
                  QString());
         const QList<LoggedField> fields = formFields(requestsTo(standIn.requests(), QStringLiteral("/index.php")).first().toObject());
         QCOMPARE(fields.at(3).value, dialog("Willem", QStringLiteral("hello مرحبا")));
@@ -147,25 +142,22 @@ private slots:
         QFETCH(QString, failure);
         standIn.setFault(QStringLiteral("/index.php"), fault);
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure, failure);
+        QCOMPARE(outcomeOf(fixture.api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure, failure);
     }
 
     void failureTextsFollowTheInterfaceLanguage()
     {
         standIn.setFault(QStringLiteral("/index.php"), QStringLiteral("refuse"));
         VoiceFixture fixture(standIn.baseUrl(), {}, QStringLiteral("ar"));
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure,
+        QCOMPARE(outcomeOf(fixture.api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure,
                  QStringLiteral("حدث خطأ ما، يرجى المحاولة مرة أخرى"));
     }
 
     void offlineNothingIsAsked()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        fixture.fakes.connectivity->online = false;
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure,
+        fixture.fakes().connectivity->online = false;
+        QCOMPARE(outcomeOf(fixture.api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure,
                  QStringLiteral("No internet connection"));
         QCOMPARE(standIn.requests().size(), 0);
     }
@@ -174,9 +166,8 @@ private slots:
     {
         standIn.setFault(QStringLiteral("/index.php"), QStringLiteral("hang"));
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
         const CancelTokenPtr token = makeCancelToken();
-        auto speech = api.getAudioForText(token, *makeChatModel(QStringLiteral("hello"), 1));
+        auto speech = fixture.api.getAudioForText(token, *makeChatModel(QStringLiteral("hello"), 1));
         QTRY_COMPARE(requestsTo(standIn.requests(), QStringLiteral("/index.php")).size(), 1);
         token->cancel(QStringLiteral("Process Canceled"));
         QCOMPARE(outcomeOf(std::move(speech)).failure, QStringLiteral("Process Canceled"));
@@ -186,9 +177,8 @@ private slots:
     {
         standIn.setFault(QStringLiteral("/translate_a/single"), QStringLiteral("hang"));
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
         const CancelTokenPtr token = makeCancelToken();
-        auto speech = api.getAudioForText(token, *makeChatModel(QStringLiteral("hello مرحبا"), 1));
+        auto speech = fixture.api.getAudioForText(token, *makeChatModel(QStringLiteral("hello مرحبا"), 1));
         QTRY_COMPARE(standIn.requests().size(), 1);
         token->cancel(QStringLiteral("Process Canceled"));
         QCOMPARE(outcomeOf(std::move(speech)).failure, QStringLiteral("Process Canceled"));

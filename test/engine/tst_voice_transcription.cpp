@@ -1,4 +1,4 @@
-#include "feature/chat/model/voice_api.h"
+#include "feature/chat/model/api_service.h"
 #include "feature/chat/model/voice_recording.h"
 #include "support/form_fields.h"
 #include "support/stand_in.h"
@@ -19,9 +19,9 @@ class TestVoiceTranscription : public QObject {
     Q_OBJECT
     StandIn standIn;
 
-    QString writeRecording(const VoiceFixture &fixture, const QByteArray &content = mpeg4Header)
+    QString writeRecording(VoiceFixture &fixture, const QByteArray &content = mpeg4Header)
     {
-        const QString path = voice_recording::recordingPath(fixture.fakes.directories->applicationSupport());
+        const QString path = voice_recording::recordingPath(fixture.fakes().directories->applicationSupport());
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(content);
@@ -35,8 +35,7 @@ private slots:
     void sendsTheFileAndTheModelAndGivesTheText()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        const auto outcome = outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken()));
+        const auto outcome = outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture), makeCancelToken()));
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(*outcome.value, QStringLiteral("What is the tallest mountain in the world?"));
 
@@ -59,8 +58,7 @@ private slots:
         AppSettings settings;
         settings.transcriptionModel = QStringLiteral("whisper-large-v3");
         VoiceFixture fixture(standIn.baseUrl(), settings);
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure, QString());
+        QCOMPARE(outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure, QString());
         QCOMPARE(formFields(standIn.requests().first().toObject()).at(1).value, QStringLiteral("whisper-large-v3"));
     }
 
@@ -81,32 +79,28 @@ private slots:
         QFETCH(QString, failure);
         standIn.setFault(QStringLiteral("/v1/audio/transcriptions"), fault);
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure, failure);
+        QCOMPARE(outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure, failure);
     }
 
     void aSlowAnswerStillArrives()
     {
         standIn.setFault(QStringLiteral("/v1/audio/transcriptions"), QStringLiteral("slow"));
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(*outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken())).value,
+        QCOMPARE(*outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture), makeCancelToken())).value,
                  QStringLiteral("What is the tallest mountain in the world?"));
     }
 
     void aFileTheServiceCannotReadIsAFailure()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture, "not audio"), makeCancelToken())).failure,
+        QCOMPARE(outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture, "not audio"), makeCancelToken())).failure,
                  QStringLiteral("Something went wrong ,please try again"));
     }
 
     void aMissingRecordingIsAFailureWithoutARequest()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.convertAudioToText(fixture.dir.filePath(QStringLiteral("gone.m4a")), makeCancelToken())).failure,
+        QCOMPARE(outcomeOf(fixture.api.convertAudioToText(fixture.env.folder() + QStringLiteral("/gone.m4a"), makeCancelToken())).failure,
                  QStringLiteral("Something went wrong ,please try again"));
         QCOMPARE(standIn.requests().size(), 0);
     }
@@ -114,9 +108,8 @@ private slots:
     void offlineNothingIsSent()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        fixture.fakes.connectivity->online = false;
-        VoiceApi api(*fixture.scope);
-        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure,
+        fixture.fakes().connectivity->online = false;
+        QCOMPARE(outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure,
                  QStringLiteral("No internet connection"));
         QCOMPARE(standIn.requests().size(), 0);
     }
@@ -125,9 +118,8 @@ private slots:
     {
         standIn.setFault(QStringLiteral("/v1/audio/transcriptions"), QStringLiteral("hang"));
         VoiceFixture fixture(standIn.baseUrl(), {}, QStringLiteral("tr"));
-        VoiceApi api(*fixture.scope);
         const CancelTokenPtr token = makeCancelToken();
-        auto transcription = api.convertAudioToText(writeRecording(fixture), token);
+        auto transcription = fixture.api.convertAudioToText(writeRecording(fixture), token);
         QTRY_COMPARE(standIn.requests().size(), 1);
         token->cancel(QStringLiteral("İşlem İptal Edildi"));
         QCOMPARE(outcomeOf(std::move(transcription)).failure, QStringLiteral("İşlem İptal Edildi"));
@@ -136,10 +128,9 @@ private slots:
     void anAlreadyCancelledTokenSendsNothing()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
         const CancelTokenPtr token = makeCancelToken();
         token->cancel();
-        QCOMPARE(outcomeOf(api.convertAudioToText(writeRecording(fixture), token)).failure, QStringLiteral("Process Canceled"));
+        QCOMPARE(outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture), token)).failure, QStringLiteral("Process Canceled"));
         QCOMPARE(standIn.requests().size(), 0);
     }
 };

@@ -1,5 +1,5 @@
 #include "audio_player/qt_audio_player.h"
-#include "feature/chat/model/voice_api.h"
+#include "feature/chat/model/api_service.h"
 #include "support/pulse_audio_server.h"
 #include "support/stand_in.h"
 #include "support/task_outcome.h"
@@ -18,8 +18,7 @@ class TestReadAloudPlayer : public QObject {
     QUrl speechAddress()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        VoiceApi api(*fixture.scope);
-        const auto address = outcomeOf(api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("Hello there"), 1)));
+        const auto address = outcomeOf(fixture.api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("Hello there"), 1)));
         return QUrl(address.value.value_or(QString()));
     }
 

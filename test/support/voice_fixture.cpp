@@ -2,29 +2,21 @@
 
 #include "config/app_controller/storg/app_storg.h"
 
-#include <QCoroTask>
-
-VoiceFixture::VoiceFixture(const QString &serviceBaseUrl, AppSettings settings, const QString &language)
+AppSettings VoiceFixture::settingsFor(const QString &serviceBaseUrl, AppSettings settings)
 {
-    fakes = registerFakePlugins(registry, dir.path());
     settings.openAiBaseUrl = serviceBaseUrl;
+    settings.chatbaseBaseUrl = serviceBaseUrl;
     settings.speechGenBaseUrl = serviceBaseUrl;
     settings.translateBaseUrl = serviceBaseUrl;
     if (settings.speechGenToken.isEmpty())
-        settings.speechGenToken = QString::fromLatin1(speechGenToken);
+        settings.speechGenToken = QLatin1String(speechGenToken);
     if (settings.speechGenEmail.isEmpty())
-        settings.speechGenEmail = QString::fromLatin1(speechGenEmail);
-    KeyValueBox box = KeyValueBox::open(dir.filePath(QStringLiteral("box")), QStringLiteral("appConfig"));
-    box.put(QStringLiteral("langKey"), language);
-    box.put(QStringLiteral("apiKey"), QString::fromLatin1(apiKey));
-    const QString service = QStringLiteral("tolvik-voice-test-") + QFileInfo(dir.path()).fileName();
-    std::unique_ptr<AppStorg> storg = QCoro::waitFor(AppStorg::open(std::move(box), CredentialStore(service)));
-    appConfig = std::make_unique<AppConfig>(fakes.windowManager);
-    scope = std::make_unique<AppScope>(registry, settings, *appConfig, std::move(storg));
+        settings.speechGenEmail = QLatin1String(speechGenEmail);
+    return settings;
 }
 
-VoiceFixture::~VoiceFixture()
+VoiceFixture::VoiceFixture(const QString &serviceBaseUrl, AppSettings settings, const QString &language)
+    : env(settingsFor(serviceBaseUrl, std::move(settings)), language), api(env.scope())
 {
-    scope.reset();
-    appConfig.reset();
+    env.scope().appStorg().setApiKey(QLatin1String(apiKey));
 }

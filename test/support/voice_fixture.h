@@ -1,23 +1,20 @@
 #pragma once
-#include "app_scope.h"
-#include "config/app/app_config.h"
-#include "support/fake_plugins.h"
+#include "engine_scope.h"
+#include "feature/chat/model/api_service.h"
 
-#include <QTemporaryDir>
-#include <memory>
-
-// An app scope over fake plug-ins whose outside services all point at one stand-in.
+// The service calls of voice and read-aloud over a scope whose outside services all point at one
+// stand-in, with the model key and the speech account set.
 struct VoiceFixture {
     explicit VoiceFixture(const QString &serviceBaseUrl, AppSettings settings = {}, const QString &language = QStringLiteral("en"));
-    ~VoiceFixture();
 
     static constexpr const char *apiKey = "sk-voice-test-key";
     static constexpr const char *speechGenToken = "0123456789abcdef0123456789abcdef";
     static constexpr const char *speechGenEmail = "reader@example.com";
+    // Points every outside service at the stand-in and fills in the speech account.
+    static AppSettings settingsFor(const QString &serviceBaseUrl, AppSettings settings = {});
 
-    QTemporaryDir dir;
-    PluginRegistry registry;
-    FakePlugins fakes;
-    std::unique_ptr<AppConfig> appConfig;
-    std::unique_ptr<AppScope> scope;
+    FakePlugins &fakes() { return env.fakes(); }
+
+    EngineScope env;
+    ApiService api;
 };

@@ -29,6 +29,7 @@ ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QStrin
     m_state.recordOffsetStream = new PositionStream(this);
     m_state.cancelIconKey = new ComponentKey(this);
     m_state.recordButtonKey = new ComponentKey(this);
+    m_voiceClock = new VoiceClock(this);
 
     on(&ChatBloc::_onSendMassage);
     on(&ChatBloc::_onStopRecord);
@@ -117,6 +118,7 @@ void ChatBloc::close()
         return;
     if (m_request)
         m_request->subscription.cancel();
+    releaseRecording();
     if (m_state.audioPlayer) {
         m_state.audioPlayer->stop();
         m_state.audioPlayer->release();

@@ -3,6 +3,7 @@
 #include "chat_state.h"
 #include "data/model/single_library.h"
 #include "feature/chat/model/api_service.h"
+#include "feature/chat/model/voice_clock.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -32,6 +33,9 @@ public:
     // later events are dropped and no state is published any more.
     void close();
     bool isClosed() const { return m_closed; }
+
+    // Replaces the real-time clock of voice input (tests drive it by hand); the caller keeps it alive.
+    void setVoiceClock(VoiceClock *clock) { m_voiceClock = clock; }
 
 signals:
     // Every published state; a state equal to the current one is not published.
@@ -85,6 +89,19 @@ private:
     // Read-aloud (chat_bloc_read_aloud.cpp)
     QCoro::Task<> _onPlayAudioText(PlayAudioText event);
     QCoro::Task<> _onStopPlayAudio(StopPlayAudio event);
+
+    // One recording from the press until its recorder is released (chat_bloc_voice.cpp).
+    struct Recording;
+    using RecordingPtr = std::shared_ptr<Recording>;
+    void onRecordingTick(const RecordingPtr &recording);
+    QCoro::Task<> endRecording(RecordingPtr recording, bool kill);
+    void resetAudioRecord();
+    QCoro::Task<> sendAfterDelay(int count);
+    // Ends a recording still running when the chat closes.
+    void releaseRecording();
+    // Fetches the message's speech, keeps its address on the message and plays it.
+    QCoro::Task<> speakTextReceive(ChatModelPtr model);
+    QCoro::Task<> setAudioPlayer(QString address);
     // Library templates
     QCoro::Task<> _onOnTapCustomMenuLibrary(OnTapCustomMenuLibrary event);
     QCoro::Task<> _onDoneFillDialog(DoneFillDialog event);
@@ -114,4 +131,8 @@ private:
     bool m_sendWaiting = false;
     // The template whose form is open; its cmd titles the conversation the form starts.
     std::optional<SingleLibrary> m_formTemplate;
+    RecordingPtr m_recording;
+    QPointer<VoiceClock> m_voiceClock;
+    // Read-alouds fetching speech; the chat stays busy while any is.
+    int m_speechFetches = 0;
 };

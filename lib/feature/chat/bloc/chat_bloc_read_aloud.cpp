@@ -1,23 +1,76 @@
-// Read-aloud.
+// Read-aloud: an answer spoken through the speech service and played from its address.
 #include "chat_bloc.h"
 
+#include "core/text_error.h"
+
+#include <QDebug>
 #include <QUrl>
 
 QCoro::Task<> ChatBloc::_onPlayAudioText(PlayAudioText event)
 {
     if (m_state.isTypingFromStream)
         co_return;
-    const QList<ChatModelPtr> &list = m_state.isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
-    if (event.index < 0 || event.index >= list.size())
+    const QList<ChatModelPtr> &shown = m_state.isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
+    const ChatModelPtr message = event.index >= 0 && event.index < shown.size() ? shown.at(event.index) : event.model;
+    if (!message)
         co_return;
-    const ChatModelPtr &message = list.at(event.index);
-    if (message->audioUrl && m_state.audioPlayer)
-        m_state.audioPlayer->play(QUrl(*message->audioUrl));
+    if (!message->audioUrl) {
+        co_await speakTextReceive(event.model ? event.model : message);
+        co_return;
+    }
+    const QPointer<ChatBloc> self(this);
+    try {
+        co_await setAudioPlayer(*message->audioUrl);
+    } catch (const TextError &failure) {
+        if (self)
+            emitChanges({.errorMassageInToast = failure.text()});
+    } catch (const std::exception &failure) {
+        qDebug().noquote() << "read-aloud failed:" << failure.what();
+        if (self)
+            emitChanges({.errorMassageInToast = scope().langKey().somethingWentWrong()});
+    }
+}
+
+QCoro::Task<> ChatBloc::speakTextReceive(ChatModelPtr model)
+{
+    const QPointer<ChatBloc> self(this);
+    const CancelTokenPtr token = makeCancelToken();
+    ++m_speechFetches;
+    emitChanges({.isTyping = true, .cancelToken = token});
+    QString failure;
+    try {
+        const QString address = co_await m_apiService.getAudioForText(token, *model);
+        // Kept on the message even when it cannot be played, so a second read asks no one.
+        model->audioUrl = address;
+        if (!self)
+            co_return;
+        co_await setAudioPlayer(address);
+    } catch (const TextError &error) {
+        failure = error.text();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "read-aloud failed:" << error.what();
+        failure = scope().langKey().somethingWentWrong();
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        emitChanges({.errorMassageInToast = failure});
+    if (--m_speechFetches == 0)
+        emitChanges({.isTyping = false});
+}
+
+QCoro::Task<> ChatBloc::setAudioPlayer(QString address)
+{
+    const QPointer<AudioPlayer> player = m_state.audioPlayer;
+    if (!player) {
+        qDebug().noquote() << "read-aloud: no audio player";
+        co_return;
+    }
+    co_await player->play(QUrl(address));
 }
 
 QCoro::Task<> ChatBloc::_onStopPlayAudio(StopPlayAudio)
 {
-    if (m_state.audioPlayer)
-        m_state.audioPlayer->stop();
-    co_return;
+    if (const QPointer<AudioPlayer> player = m_state.audioPlayer)
+        co_await player->stop();
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "config/enum/lang_chat.h"
 #include "core/cancel_token.h"
+#include "feature/chat/model/chat_model.h"
 #include "feature/chat/model/history_entry.h"
+#include "feature/chat/model/word_lang.h"
 #include "openai/async_stream.h"
 #include "openai/openai_models.h"
 
@@ -31,6 +33,19 @@ public:
     // The private assistant's answer, as text pieces; a character split between two received blocks
     // comes whole with the later piece. Cancelling the token stops it silently.
     AsyncStream<QString> sendMessageChatBoot(CancelTokenPtr cancelToken, QList<HistoryEntry> history);
+
+    // Voice input (api_service_voice.cpp): the transcript of the recording at `path`.
+    QCoro::Task<QString> convertAudioToText(QString path, CancelTokenPtr cancelToken);
+
+    // Read-aloud (api_service_speech.cpp): the address of the message spoken, each run of one language
+    // by the voice of that language.
+    QCoro::Task<QString> getAudioForText(CancelTokenPtr cancelToken, ChatModel message);
+    // The dialogue markup of the runs, merged to at most six, each spoken by the voice of its detected language.
+    QCoro::Task<QString> getMassageSend(QList<WordLang> runs, CancelTokenPtr cancelToken = {});
+    // The language a word's script suggests.
+    static LangChat getLang(const QString &word);
+    // The language the translation endpoint detects; Twi when it cannot say.
+    QCoro::Task<LangChat> detectLanguage(QString text, CancelTokenPtr cancelToken = {});
 
     // The question that asks for the language of the text's first words.
     static QString langCodeQuestion(const QString &text);

@@ -1,5 +1,7 @@
-#include "feature/chat/model/voice_api.h"
+// Read-aloud: the speech request, its dialogue markup and the language of each run.
+#include "api_service.h"
 
+#include "api_failure_texts.h"
 #include "app_scope.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
@@ -31,16 +33,18 @@ void throwIfCancelled(const CancelTokenPtr &token)
 
 } // namespace
 
-LangChat VoiceApi::getLang(const QString &word)
+LangChat ApiService::getLang(const QString &word)
 {
     return speech_runs::languageOfScript(word);
 }
 
-QCoro::Task<LangChat> VoiceApi::detectLanguage(QString text, CancelTokenPtr cancelToken)
+QCoro::Task<LangChat> ApiService::detectLanguage(QString text, CancelTokenPtr cancelToken)
 {
     QString name;
     try {
-        TranslationClient client(m_scope.network(), m_scope.settings().translateBaseUrl);
+        if (!m_scope)
+            throw TextError(QStringLiteral("the chat has no scope"));
+        TranslationClient client(m_scope->network(), m_scope->settings().translateBaseUrl);
         name = co_await client.detectedLanguageName(text, QStringLiteral("hr"), cancelToken);
     } catch (const std::exception &failure) {
         qDebug().noquote() << "language detection failed:" << failure.what();
@@ -49,7 +53,7 @@ QCoro::Task<LangChat> VoiceApi::detectLanguage(QString text, CancelTokenPtr canc
     co_return speech_runs::languageOfName(name);
 }
 
-QCoro::Task<QString> VoiceApi::getMassageSend(QList<WordLang> runs, CancelTokenPtr cancelToken)
+QCoro::Task<QString> ApiService::getMassageSend(QList<WordLang> runs, CancelTokenPtr cancelToken)
 {
     QList<WordLang> merged = speech_runs::mergeRuns(runs);
     for (WordLang &run : merged) {
@@ -60,17 +64,23 @@ QCoro::Task<QString> VoiceApi::getMassageSend(QList<WordLang> runs, CancelTokenP
     co_return speech_runs::dialogMarkup(speech_runs::joinSameLanguage(merged));
 }
 
-QCoro::Task<QString> VoiceApi::getAudioForText(CancelTokenPtr cancelToken, ChatModel message)
+QCoro::Task<QString> ApiService::getAudioForText(CancelTokenPtr cancelToken, ChatModel message)
 {
-    const auto *connectivity = m_scope.plugins().find<Connectivity>();
+    const QPointer<AppScope> scope = m_scope;
+    if (!scope)
+        throw TextError(QStringLiteral("the chat has no scope"));
+    const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
+    const AppSettings settings = scope->settings();
+    const Connectivity *connectivity = scope->plugins().find<Connectivity>();
     if (connectivity && !connectivity->isOnline())
-        throw TextError(m_scope.langKey().noInternetConnection());
+        throw TextError(texts.noInternetConnection);
     try {
         const QString text = speech_runs::speakableText(message.content);
         const QString markup = co_await getMassageSend(speech_runs::splitIntoRuns(text), cancelToken);
         throwIfCancelled(cancelToken);
+        if (!scope)
+            throw TextError(QStringLiteral("the chat has no scope"));
 
-        const AppSettings &settings = m_scope.settings();
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         form->append(formField(QStringLiteral("token"), settings.speechGenToken));
         form->append(formField(QStringLiteral("email"), settings.speechGenEmail));
@@ -78,11 +88,11 @@ QCoro::Task<QString> VoiceApi::getAudioForText(CancelTokenPtr cancelToken, ChatM
         form->append(formField(QStringLiteral("text"), markup));
         form->append(formField(QStringLiteral("format"), QStringLiteral("mp3")));
         QNetworkRequest request(serviceUrl(settings.speechGenBaseUrl, QStringLiteral("/index.php?r=api/text")));
-        QNetworkReply *sent = m_scope.network().post(request, form);
+        QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
         const ServiceReply reply = co_await awaitServiceReply(sent, cancelToken);
         co_return speech_runs::speechFileAddress(reply.body);
     } catch (const std::exception &failure) {
-        throw TextError(failureMessage(m_scope.langKey(), failure, "error in speech "));
+        throw TextError(failureMessage(texts, failure, "error in speech "));
     }
 }

@@ -1,5 +1,7 @@
-#include "feature/chat/model/voice_api.h"
+// Voice input: the transcription call.
+#include "api_service.h"
 
+#include "api_failure_texts.h"
 #include "app_scope.h"
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
@@ -16,28 +18,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
-namespace {
-
-QHttpPart formField(const QString &name, const QByteArray &value)
+QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr cancelToken)
 {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-    part.setBody(value);
-    return part;
-}
-
-bool isOnline(const AppScope &scope)
-{
-    const auto *connectivity = scope.plugins().find<Connectivity>();
-    return !connectivity || connectivity->isOnline();
-}
-
-} // namespace
-
-QCoro::Task<QString> VoiceApi::convertAudioToText(QString path, CancelTokenPtr cancelToken)
-{
-    if (!isOnline(m_scope))
-        throw TextError(m_scope.langKey().noInternetConnection());
+    const QPointer<AppScope> scope = m_scope;
+    if (!scope)
+        throw TextError(QStringLiteral("the chat has no scope"));
+    const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
+    const Connectivity *connectivity = scope->plugins().find<Connectivity>();
+    if (connectivity && !connectivity->isOnline())
+        throw TextError(texts.noInternetConnection);
     try {
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto *file = new QFile(path, form);
@@ -52,11 +41,14 @@ QCoro::Task<QString> VoiceApi::convertAudioToText(QString path, CancelTokenPtr c
         filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("audio/mp4"));
         filePart.setBodyDevice(file);
         form->append(filePart);
-        form->append(formField(QStringLiteral("model"), m_scope.settings().transcriptionModel.toUtf8()));
+        QHttpPart modelPart;
+        modelPart.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"model\""));
+        modelPart.setBody(scope->settings().transcriptionModel.toUtf8());
+        form->append(modelPart);
 
-        QNetworkRequest request(serviceUrl(m_scope.settings().openAiBaseUrl, QStringLiteral("/v1/audio/transcriptions")));
-        request.setRawHeader("Authorization", "Bearer " + m_scope.appStorg().getApiKey().toUtf8());
-        QNetworkReply *sent = m_scope.network().post(request, form);
+        QNetworkRequest request(serviceUrl(scope->settings().openAiBaseUrl, QStringLiteral("/v1/audio/transcriptions")));
+        request.setRawHeader("Authorization", "Bearer " + scope->appStorg().getApiKey().toUtf8());
+        QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
         const ServiceReply reply = co_await awaitServiceReply(sent, cancelToken);
 
@@ -70,6 +62,6 @@ QCoro::Task<QString> VoiceApi::convertAudioToText(QString path, CancelTokenPtr c
             co_return data.value(QStringLiteral("text")).toVariant().toString();
         throw TextError(QStringLiteral("the transcription reply holds no text (status %1)").arg(reply.status));
     } catch (const std::exception &failure) {
-        throw TextError(failureMessage(m_scope.langKey(), failure, "error in audio ", FailureLog::allButSocket));
+        throw TextError(failureMessage(texts, failure, "error in audio ", FailureLog::allButSocket));
     }
 }

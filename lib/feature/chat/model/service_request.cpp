@@ -1,6 +1,6 @@
 #include "service_request.h"
 
-#include "app_localizations_generated.h"
+#include "feature/chat/model/api_failure_texts.h"
 #include "core/text_error.h"
 
 #include <QCoroNetworkReply>
@@ -58,26 +58,21 @@ QCoro::Task<ServiceReply> awaitServiceReply(QNetworkReply *rawReply, CancelToken
     co_return ServiceReply{status, reply->readAll()};
 }
 
-QString failureMessage(const AppLocalizations &texts, const std::exception &failure, const char *logPrefix,
+QString failureMessage(const ApiFailureTexts &texts, const std::exception &failure, const char *logPrefix,
                        FailureLog log)
 {
     QString text;
     if (const auto *service = dynamic_cast<const ServiceFailure *>(&failure)) {
         if (service->kind() == ServiceFailure::Kind::socket)
-            return texts.noInternetConnection();
+            return texts.noInternetConnection;
         text = service->text();
     } else if (const auto *textError = dynamic_cast<const TextError *>(&failure)) {
         text = textError->text();
     } else {
         text = QString::fromUtf8(failure.what());
     }
-    if (log == FailureLog::allButSocket)
+    const QString message = texts.forFailure(text);
+    if (log == FailureLog::allButSocket || message == texts.somethingWentWrong)
         qDebug().noquote() << logPrefix << text;
-    if (text.contains(QLatin1String("Cancel")))
-        return texts.processCanceled();
-    if (text.contains(QLatin1String("TimeoutException")))
-        return texts.noInternetConnection();
-    if (log == FailureLog::unexpectedOnly)
-        qDebug().noquote() << logPrefix << text;
-    return texts.somethingWentWrong();
+    return message;
 }

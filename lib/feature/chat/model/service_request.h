@@ -7,7 +7,7 @@
 #include <QString>
 #include <stdexcept>
 
-class AppLocalizations;
+struct ApiFailureTexts;
 
 // Why a request to an outside service failed.
 class ServiceFailure : public std::runtime_error {
@@ -36,5 +36,5 @@ enum class FailureLog { unexpectedOnly, allButSocket };
 
 // The message the user sees for a failure: no connection, cancelled, or something went wrong.
 // The failure is written to the debug log after `logPrefix` as `log` says.
-QString failureMessage(const AppLocalizations &texts, const std::exception &failure, const char *logPrefix,
+QString failureMessage(const ApiFailureTexts &texts, const std::exception &failure, const char *logPrefix,
                        FailureLog log = FailureLog::unexpectedOnly);
