@@ -150,6 +150,15 @@ bool AppUnderTest::waitForNoColour(QPoint at, QRgb colour, const QString &failur
     return false;
 }
 
+bool AppUnderTest::waitForColourIn(const QRect &area, QRgb colour, const QString &failureShot, int timeoutMs,
+                                   int tolerance) const
+{
+    if (QTest::qWaitFor([&] { return !findColour(area, colour, tolerance).isEmpty(); }, timeoutMs))
+        return true;
+    saveScreenshot(failureShot);
+    return false;
+}
+
 QList<QPoint> AppUnderTest::findColour(const QRect &area, QRgb colour, int tolerance) const
 {
     const QImage image = grab(area).convertToFormat(QImage::Format_RGB32);

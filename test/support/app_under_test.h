@@ -26,6 +26,9 @@ public:
     // Waits until the window shows `colour` at `at`; on a timeout saves what it showed as `failureShot`.
     bool waitForColour(QPoint at, QRgb colour, const QString &failureShot, int timeoutMs = 10000) const;
     bool waitForNoColour(QPoint at, QRgb colour, const QString &failureShot, int timeoutMs = 10000) const;
+    // Waits until some pixel of `area` is within `tolerance` of `colour`.
+    bool waitForColourIn(const QRect &area, QRgb colour, const QString &failureShot, int timeoutMs = 10000,
+                         int tolerance = 24) const;
     // The pixels of `area` (window coordinates) within `tolerance` of `colour` in every channel, top to bottom.
     QList<QPoint> findColour(const QRect &area, QRgb colour, int tolerance = 24) const;
 

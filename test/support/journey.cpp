@@ -120,7 +120,9 @@ QPoint Journey::backArrow() const
 
 QRect Journey::messageArea() const
 {
-    return {0, 38, m_window.width(), m_window.height() - 38 - 8 - 65};
+    // The side menu takes 2 of 9 shares of the width on the start side.
+    const int menu = m_sideMenu ? m_window.width() * 2 / 9 : 0;
+    return {m_arabic ? 0 : menu, 38, m_window.width() - menu, m_window.height() - 38 - 8 - 65};
 }
 
 QPoint Journey::stopMark() const

@@ -23,6 +23,8 @@ public:
     QRect window() const { return m_window; }
     bool isArabic() const { return m_arabic; }
     void setArabic(bool arabic) { m_arabic = arabic; }
+    // A chat opened from a library category has the side menu beside its chat column.
+    void setSideMenu(bool shown) { m_sideMenu = shown; }
 
     // Home screen places, in window coordinates.
     QPoint footBarSpot() const;
@@ -57,6 +59,7 @@ public:
 private:
     QRect m_window;
     bool m_arabic = true;
+    bool m_sideMenu = false;
 };
 
 // The app's window colours the journeys look for.
