@@ -39,6 +39,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(askedQuestions(journey).size(), 1, 10000);
         QVERIFY2(QTest::qWaitFor([&] { return journey.showsRegenerate(); }, 15000), "no introduction");
         app.saveScreenshot(QStringLiteral("journey_smart_introduction"));
+        QVERIFY(!journey.showsUserMessage());
 
         // One word every 500 ms: slow enough to watch the answer grow and to stop it.
         journey.standIn.setFault(completions, QStringLiteral("slow-drip:500"));
@@ -48,6 +49,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(askedQuestions(journey).size(), 2, 10000);
         QCOMPARE(askedQuestions(journey).last(), question);
         QVERIFY2(QTest::qWaitFor([&] { return journey.showsStopMark(); }, 10000), "no stop mark");
+        QVERIFY(journey.showsUserMessage());
         const int early = journey.textPixels();
         QVERIFY2(QTest::qWaitFor([&] { return journey.textPixels() > early + 200; }, 10000), "the answer did not grow");
         const int later = journey.textPixels();

@@ -175,6 +175,13 @@ QPoint Journey::lastAnswerCopyButton() const
     return {m_arabic ? outer - 9 : outer + 9, y};
 }
 
+bool Journey::showsUserMessage() const
+{
+    const QRect area = messageArea();
+    // The avatar's light grey, which no text or icon uses.
+    return !app.findColour(QRect(area.left(), area.top(), 70, area.height() - 90), 0xFFF4F4F4, 2).isEmpty();
+}
+
 int Journey::textPixels() const
 {
     const QRect area = messageArea().adjusted(60, 0, -60, -90);

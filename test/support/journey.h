@@ -43,6 +43,8 @@ public:
     // The copy button of the lowest answer on screen, found by the answer's orange read-aloud mark;
     // a null point when no answer shows one.
     QPoint lastAnswerCopyButton() const;
+    // Whether a message of the user's shows: its avatar stands at the list's left edge in every language.
+    bool showsUserMessage() const;
     // Near-white pixels (text) in the message list, above the waiting indicator.
     int textPixels() const;
     // Waits for the chat screen.
