@@ -75,6 +75,7 @@ private slots:
 
         app.clickAt(journey.backArrow());
         QVERIFY(app.waitForColour(journey.footBarSpot(), Colours::footBar, QStringLiteral("journey_smart_not_home")));
+        QVERIFY(journey.waitForCategories(QStringLiteral("journey_smart_no_categories")));
         // The library was already there: going home does not load it again.
         QCOMPARE(journey.requestsTo(QStringLiteral("/web/Data/rensko_ar.json")).size(), 1);
         app.saveScreenshot(QStringLiteral("journey_smart_back_home"));

@@ -59,7 +59,7 @@ bool Journey::waitForLibrary(const QString &libraryPath, int times)
             m_window = app.windowGeometry();
             return app.isColour(footBarSpot(), Colours::footBar);
         }, 10000))
-        return true;
+        return waitForCategories(QStringLiteral("journey_library_no_categories"));
     app.saveScreenshot(QStringLiteral("journey_library_not_loaded"));
     return false;
 }
@@ -106,6 +106,12 @@ QPoint Journey::categoryButton() const
     const int rowTop = 45 + (m_window.height() - 95 - (m_window.height() - 200)) / 2;
     const int boxTop = rowTop + (m_window.height() - 200 - (int(1.3 * w) + 20)) / 2;
     return {right - 40, boxTop + 40};
+}
+
+bool Journey::waitForCategories(const QString &failureShot) const
+{
+    // The amber disc above the button's arrow.
+    return app.waitForColourIn(QRect(categoryButton() + QPoint(-5, -26), QSize(10, 8)), Colours::accent, failureShot, 10000, 12);
 }
 
 QPoint Journey::languageSwitcher() const

@@ -31,6 +31,8 @@ public:
     QPoint smartCard() const;
     QPoint privateCard() const;
     QPoint categoryButton() const;
+    // Waits for the smart-assistant card's category button: the library's categories are published.
+    bool waitForCategories(const QString &failureShot) const;
     QPoint languageSwitcher() const;
     // Chat screen places.
     QPoint backArrow() const;
