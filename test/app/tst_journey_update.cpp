@@ -39,6 +39,7 @@ private slots:
         // The offer: a title box in the accent colour, then Cancel and Update in reading order.
         QVERIFY(app.waitForColourIn(QRect(centre + QPoint(-140, -56), QSize(4, 16)), Colours::accent,
                                     QStringLiteral("journey_update_no_offer")));
+        QVERIFY(journey.waitForDimmedHome());
         app.saveScreenshot(QStringLiteral("journey_update_offer"));
         app.clickAt(centre + QPoint(journey.isArabic() ? -69 : 69, 51));
         QVERIFY(journey.waitForRequests(archive, 1));

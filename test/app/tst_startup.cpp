@@ -11,7 +11,7 @@ private slots:
         AppUnderTest app;
         QVERIFY(app.start());
         QVERIFY2(app.waitForWindow(), "no window appeared");
-        QTRY_VERIFY_WITH_TIMEOUT(app.windowGeometry().width() > 600, 10000); // maximized once shown
+        QTRY_VERIFY_WITH_TIMEOUT(app.windowGeometry().width() > 600, 20000); // maximized once shown, and again past the splash
         const QImage shot = app.saveScreenshot(QStringLiteral("startup"));
         QVERIFY(!shot.isNull());
     }

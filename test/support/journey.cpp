@@ -64,6 +64,11 @@ bool Journey::waitForLibrary(const QString &libraryPath, int times)
     return false;
 }
 
+bool Journey::waitForDimmedHome() const
+{
+    return QTest::qWaitFor([this] { return isDimmed(app.pixelAt(footBarSpot())); }, 10000);
+}
+
 QPoint Journey::footBarSpot() const
 {
     return {m_window.width() / 3, m_window.height() - 45};

@@ -21,6 +21,8 @@ public:
     // Waits for the library of the current language to load again (after a language change).
     bool waitForLibrary(const QString &libraryPath, int times = 1);
     QRect window() const { return m_window; }
+    // Waits until a dialog dims the home screen.
+    bool waitForDimmedHome() const;
     bool isArabic() const { return m_arabic; }
     void setArabic(bool arabic) { m_arabic = arabic; }
     // A chat opened from a library category has the side menu beside its chat column.
