@@ -39,10 +39,9 @@ bool Journey::reachHome()
 {
     if (!standIn.isRunning() || !app.start() || !app.waitForWindow())
         return false;
-    // Past the splash the window takes its working size.
-    if (!QTest::qWaitFor([this] { return app.windowGeometry().width() > 600; }, 20000))
-        return false;
-    return waitForLibrary(QStringLiteral("/web/Data/rensko_ar.json"));
+    // The home screen asks for the library once the five-second splash is over.
+    const QString library = QStringLiteral("/web/Data/rensko_ar.json");
+    return waitForRequests(library, 1, 30000) && waitForLibrary(library);
 }
 
 bool Journey::waitForLibrary(const QString &libraryPath, int times)
