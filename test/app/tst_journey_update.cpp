@@ -28,7 +28,7 @@ class TestJourneyUpdate : public QObject {
 private slots:
     void offerDownloadPauseResumeHandOver()
     {
-        Journey journey(Journey::Options{.offersUpdates = true});
+        Journey journey(/*offersUpdates=*/true);
         // 4 KiB every 60 ms: a few seconds for the archive, time enough to pause it.
         journey.standIn.setFault(archive, QStringLiteral("drip:60"));
         QVERIFY(journey.reachHome());

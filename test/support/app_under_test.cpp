@@ -142,14 +142,6 @@ bool AppUnderTest::waitForColour(QPoint at, QRgb colour, const QString &failureS
     return false;
 }
 
-bool AppUnderTest::waitForNoColour(QPoint at, QRgb colour, const QString &failureShot, int timeoutMs) const
-{
-    if (QTest::qWaitFor([&] { return !isColour(at, colour); }, timeoutMs))
-        return true;
-    saveScreenshot(failureShot);
-    return false;
-}
-
 bool AppUnderTest::waitForColourIn(const QRect &area, QRgb colour, const QString &failureShot, int timeoutMs,
                                    int tolerance) const
 {

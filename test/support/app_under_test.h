@@ -25,7 +25,6 @@ public:
     bool isColour(QPoint windowPosition, QRgb colour) const;
     // Waits until the window shows `colour` at `at`; on a timeout saves what it showed as `failureShot`.
     bool waitForColour(QPoint at, QRgb colour, const QString &failureShot, int timeoutMs = 10000) const;
-    bool waitForNoColour(QPoint at, QRgb colour, const QString &failureShot, int timeoutMs = 10000) const;
     // Waits until some pixel of `area` is within `tolerance` of `colour`.
     bool waitForColourIn(const QRect &area, QRgb colour, const QString &failureShot, int timeoutMs = 10000,
                          int tolerance = 24) const;
@@ -36,7 +35,6 @@ public:
     void typeText(const QString &text) const;
     void pressKey(const QString &keysym) const;
     bool waitForExit(int timeoutMs);
-    int exitCode() const { return m_process.exitCode(); }
     QString dataFolder() const { return m_home.filePath(QStringLiteral("data/tolvik")); }
     // The user's Downloads folder as the app sees it.
     QString downloadsFolder() const { return m_home.filePath(QStringLiteral("home/Downloads")); }

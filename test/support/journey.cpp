@@ -30,8 +30,7 @@ bool isDimmed(QRgb pixel)
 
 } // namespace
 
-Journey::Journey(const Options &options)
-    : standIn(options.standInArguments), app(configFor(standIn, options.offersUpdates))
+Journey::Journey(bool offersUpdates) : app(configFor(standIn, offersUpdates))
 {
 }
 

@@ -9,12 +9,8 @@
 // One run of the real app against its own stand-in, up to the home screen and beyond.
 class Journey {
 public:
-    struct Options {
-        QStringList standInArguments;
-        bool offersUpdates = false; // points the app at the stand-in's update server
-    };
-    explicit Journey(const Options &options);
-    Journey() : Journey(Options{}) {}
+    // With `offersUpdates` the app also asks the stand-in's update server for an offer.
+    explicit Journey(bool offersUpdates = false);
 
     // Starts the app and waits through the splash until the home screen shows its loaded library.
     bool reachHome();
