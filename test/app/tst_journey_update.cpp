@@ -68,7 +68,12 @@ private slots:
 
         // The signed archive is checked, unpacked and its named file handed to the desktop; the app closes.
         const QString notes = QDir(app.downloadsFolder()).filePath(QStringLiteral("updateFile/Tolvik-1.1/release-notes.txt"));
-        QTRY_COMPARE_WITH_TIMEOUT(app.openedByDesktop(), QStringList{QUrl::fromLocalFile(notes).toString()}, 20000);
+        if (!QTest::qWaitFor([&] { return !app.openedByDesktop().isEmpty(); }, 20000))
+        {
+            app.saveScreenshot(QStringLiteral("journey_update_no_hand_over"));
+            qWarning().noquote() << app.output();
+        }
+        QCOMPARE(app.openedByDesktop(), QStringList{QUrl::fromLocalFile(notes).toString()});
         QVERIFY2(app.waitForExit(10000), "the window stayed open after the hand-over");
         QFile unpacked(notes);
         QVERIFY(unpacked.open(QIODevice::ReadOnly));
