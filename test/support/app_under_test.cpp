@@ -16,7 +16,18 @@ AppUnderTest::AppUnderTest(const QString &configText)
 {
     QDir(m_home.path()).mkpath(QStringLiteral("config/tolvik"));
     QDir(m_home.path()).mkpath(QStringLiteral("data"));
+    QDir(m_home.path()).mkpath(QStringLiteral("home/Downloads"));
+    QDir(m_home.path()).mkpath(QStringLiteral("bin"));
+    // The desktop's opener, as the app finds it on the program path: it only notes what it was given.
+    QFile opener(m_home.filePath(QStringLiteral("bin/xdg-open")));
+    if (opener.open(QIODevice::WriteOnly)) {
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + m_home.filePath(QStringLiteral("opened.txt")).toUtf8() + "\"\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("PATH"), m_home.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
@@ -101,6 +112,67 @@ QImage AppUnderTest::saveScreenshot(const QString &name) const
     QDir().mkpath(QStringLiteral(TOLVIK_BUILD_DIR "/screenshots"));
     image.save(QStringLiteral(TOLVIK_BUILD_DIR "/screenshots/%1.png").arg(name));
     return image;
+}
+
+QImage AppUnderTest::grab(const QRect &area) const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QPoint global = windowGeometry().topLeft() + area.topLeft();
+    return screen->grabWindow(0, global.x(), global.y(), area.width(), area.height()).toImage();
+}
+
+QRgb AppUnderTest::pixelAt(QPoint windowPosition) const
+{
+    const QImage pixel = grab(QRect(windowPosition, QSize(1, 1)));
+    return pixel.isNull() ? 0 : pixel.pixel(0, 0);
+}
+
+bool AppUnderTest::isColour(QPoint windowPosition, QRgb colour) const
+{
+    return (pixelAt(windowPosition) & 0xFFFFFF) == (colour & 0xFFFFFF);
+}
+
+bool AppUnderTest::waitForColour(QPoint at, QRgb colour, const QString &failureShot, int timeoutMs) const
+{
+    if (QTest::qWaitFor([&] { return isColour(at, colour); }, timeoutMs))
+        return true;
+    saveScreenshot(failureShot);
+    return false;
+}
+
+bool AppUnderTest::waitForColourIn(const QRect &area, QRgb colour, const QString &failureShot, int timeoutMs,
+                                   int tolerance) const
+{
+    if (QTest::qWaitFor([&] { return !findColour(area, colour, tolerance).isEmpty(); }, timeoutMs))
+        return true;
+    saveScreenshot(failureShot);
+    return false;
+}
+
+QList<QPoint> AppUnderTest::findColour(const QRect &area, QRgb colour, int tolerance) const
+{
+    const QImage image = grab(area).convertToFormat(QImage::Format_RGB32);
+    QList<QPoint> found;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (std::abs(qRed(p) - qRed(colour)) <= tolerance && std::abs(qGreen(p) - qGreen(colour)) <= tolerance
+                && std::abs(qBlue(p) - qBlue(colour)) <= tolerance)
+                found.append(area.topLeft() + QPoint(x, y));
+        }
+    }
+    return found;
+}
+
+QStringList AppUnderTest::openedByDesktop() const
+{
+    QFile file(m_home.filePath(QStringLiteral("opened.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void AppUnderTest::clickAt(QPoint windowPosition, int button) const

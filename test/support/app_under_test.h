@@ -19,11 +19,27 @@ public:
     // Saves a screenshot as TOLVIK_BUILD_DIR/screenshots/<name>.png and returns it.
     QImage saveScreenshot(const QString &name) const;
 
+    // Part of a screenshot, in window coordinates (cheap enough to poll).
+    QImage grab(const QRect &area) const;
+    QRgb pixelAt(QPoint windowPosition) const;
+    bool isColour(QPoint windowPosition, QRgb colour) const;
+    // Waits until the window shows `colour` at `at`; on a timeout saves what it showed as `failureShot`.
+    bool waitForColour(QPoint at, QRgb colour, const QString &failureShot, int timeoutMs = 10000) const;
+    // Waits until some pixel of `area` is within `tolerance` of `colour`.
+    bool waitForColourIn(const QRect &area, QRgb colour, const QString &failureShot, int timeoutMs = 10000,
+                         int tolerance = 24) const;
+    // The pixels of `area` (window coordinates) within `tolerance` of `colour` in every channel, top to bottom.
+    QList<QPoint> findColour(const QRect &area, QRgb colour, int tolerance = 24) const;
+
     void clickAt(QPoint windowPosition, int button = 1) const;
     void typeText(const QString &text) const;
     void pressKey(const QString &keysym) const;
     bool waitForExit(int timeoutMs);
     QString dataFolder() const { return m_home.filePath(QStringLiteral("data/tolvik")); }
+    // The user's Downloads folder as the app sees it.
+    QString downloadsFolder() const { return m_home.filePath(QStringLiteral("home/Downloads")); }
+    // What the app asked the desktop to open (files and web addresses), oldest first.
+    QStringList openedByDesktop() const;
     QByteArray output() { return m_process.readAll(); }
 
 private:
