@@ -1,12 +1,14 @@
 #include "chat_screen_fixture.h"
 #include "feature/home/bloc/home_cubit.h"
 #include "feature/home/view/home.h"
+#include "feature/chat/view/components/content_dialog.h"
 #include "feature/chat/view/components/icons_tap.h"
 #include "feature/chat/view/components/massage_list.h"
 #include "feature/chat/view/components/massages_view.h"
 #include "feature/chat/view/components/send_massage.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QAccessible>
 #include <QtTest>
 
@@ -154,6 +156,35 @@ private slots:
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(u' ')));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(f.screenshot(QStringLiteral("keyboard_focus_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))));
+    }
+
+    // The template form opens with the first field ready for typing; Tab goes through the fields in order,
+    // then Cancel and Done.
+    void templateFormStartsInItsFirstField()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, true, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        f.screen->render(f.stateWith([](ChatState &s) {
+            s.showDialog = DialogsInIntroPage::showDialog;
+            s.endPointPath = QStringLiteral("Essay");
+            s.matchesPrompt = {{QStringLiteral("Topic=Climate"), TypeWidgetDialogIntroPage::editText},
+                               {QStringLiteral("Target Language=French"), TypeWidgetDialogIntroPage::dropDownLang},
+                               {QStringLiteral("Tone=Friendly"), TypeWidgetDialogIntroPage::editText}};
+        }));
+        ContentDialog *form = f.screen->contentDialog();
+        QVERIFY(form);
+        QTRY_VERIFY(form->isVisible() && form->isActiveWindow());
+        QList<QWidget *> expected;
+        for (QWidget *field : form->fields())
+            expected << field->focusProxy();
+        expected.append({form->cancelButton(), form->doneButton()});
+        QTRY_COMPARE(QApplication::focusWidget(), expected.first());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Oceans"));
+        QCOMPARE(form->controllers().first()->text(), QStringLiteral("Oceans"));
+        for (QWidget *next : expected.mid(1)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
     }
 
     // A screen reader hears the whole answer once, when it is complete, not piece by piece.

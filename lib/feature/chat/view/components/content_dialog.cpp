@@ -171,6 +171,7 @@ ContentDialog::ContentDialog(ChatEvents &chat, AppScope &scope, const ChatState 
     }
     m_fieldLayout->addStretch(1);
     m_scroll->setObjectName(QStringLiteral("formFields"));
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the fields take the focus; the list follows it
     m_scroll->setWidget(content);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -205,6 +206,20 @@ ContentDialog::ContentDialog(ChatEvents &chat, AppScope &scope, const ChatState 
 
     applyTexts();
     setFixedSize(formWidth, heightFor(estimatePerField * int(m_matches.size())));
+    orderKeyboardFocus();
+}
+
+// The buttons exist before the fields: without this, Tab would visit Cancel and Done first.
+void ContentDialog::orderKeyboardFocus()
+{
+    QWidget *previous = nullptr;
+    QList<QWidget *> order = m_fields;
+    order.append({m_cancel, m_done});
+    for (QWidget *next : std::as_const(order)) {
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 ContentDialog::~ContentDialog()
@@ -233,6 +248,7 @@ QWidget *ContentDialog::buildTextField(const MatchPrompt &match, const std::shar
     edit->setObjectName(QStringLiteral("fieldInput"));
     edit->setAccessibleName(label);
     edit->setTabChangesFocus(true);
+    box->setFocusProxy(edit);
     edit->document()->setDocumentMargin(8);
     edit->setStyleSheet(QStringLiteral(
         "QPlainTextEdit#fieldInput { background: #1B1B1B; color: white; border: none;"
@@ -274,6 +290,7 @@ QWidget *ContentDialog::buildLanguageField(const MatchPrompt &match, const std::
     caption->setStyleSheet(QStringLiteral("QLabel#fieldLabel { color: #FBA919; font-size: 13px; }"));
     caption->setWordWrap(true);
     auto *combo = new QComboBox(box);
+    box->setFocusProxy(combo);
     combo->setObjectName(QStringLiteral("languageDropDown"));
     combo->setAccessibleName(label.trimmed());
     combo->setCursor(Qt::PointingHandCursor);
@@ -309,6 +326,9 @@ void ContentDialog::applyTexts()
 void ContentDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // A person can type into the first field straight away.
+    if (!m_fields.isEmpty() && !focusWidget())
+        m_fields.first()->setFocus(Qt::OtherFocusReason);
     if (!m_measured)
         QTimer::singleShot(0, this, &ContentDialog::measure);
 }

@@ -58,6 +58,7 @@ public slots:
     void reject() override;
 
 private:
+    void orderKeyboardFocus();
     QWidget *buildTextField(const MatchPrompt &match, const std::shared_ptr<TextEditingController> &value);
     QWidget *buildLanguageField(const MatchPrompt &match, const std::shared_ptr<TextEditingController> &value);
     void measure();
