@@ -50,6 +50,9 @@ QCoro::Task<> QtAudioPlayer::play(QUrl source)
     const quint64 attempt = ++m_attempt;
     m_failure.clear();
     QMediaPlayer &p = player();
+    // Setting the same source again is ignored, and a finished one does not start over: load it afresh.
+    if (p.source() == source)
+        p.setSource(QUrl());
     p.setSource(source);
     p.play();
     for (;;) {

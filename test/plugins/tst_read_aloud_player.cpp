@@ -55,8 +55,11 @@ private slots:
         QtAudioPlayer player;
         QCOMPARE(failureOf(player.play(address)), QString());
         QTRY_COMPARE_WITH_TIMEOUT(player.state(), AudioPlayer::State::Completed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pulse->isPlaying(), 10000);
         QCOMPARE(failureOf(player.play(address)), QString());
         QCOMPARE(player.state(), AudioPlayer::State::Playing);
+        // Sound reaches the speakers again, not just a state saying so.
+        QTRY_VERIFY_WITH_TIMEOUT(pulse->isPlaying(), 10000);
         player.release();
         QCOMPARE(player.state(), AudioPlayer::State::Stopped);
     }

@@ -182,6 +182,18 @@ void AppUnderTest::clickAt(QPoint windowPosition, int button) const
                                     QStringLiteral("click"), QString::number(button)});
 }
 
+void AppUnderTest::mouseDown(QPoint windowPosition) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(m_window),
+                                    QString::number(windowPosition.x()), QString::number(windowPosition.y()),
+                                    QStringLiteral("mousedown"), QStringLiteral("1")});
+}
+
+void AppUnderTest::mouseUp() const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 void AppUnderTest::typeText(const QString &text) const
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--window"), QString::number(m_window),

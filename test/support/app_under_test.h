@@ -32,6 +32,9 @@ public:
     QList<QPoint> findColour(const QRect &area, QRgb colour, int tolerance = 24) const;
 
     void clickAt(QPoint windowPosition, int button = 1) const;
+    // Presses the left button at a place and keeps it held until mouseUp().
+    void mouseDown(QPoint windowPosition) const;
+    void mouseUp() const;
     void typeText(const QString &text) const;
     void pressKey(const QString &keysym) const;
     bool waitForExit(int timeoutMs);

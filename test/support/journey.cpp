@@ -11,11 +11,13 @@ namespace {
 
 QString configFor(const StandIn &standIn, bool offersUpdates)
 {
-    QString text = QStringLiteral("[servers]\ncontentBaseUrl=%1\nopenAiBaseUrl=%1\nchatbaseBaseUrl=%1\n").arg(standIn.baseUrl());
+    QString text = QStringLiteral("[servers]\ncontentBaseUrl=%1\nopenAiBaseUrl=%1\nchatbaseBaseUrl=%1\n"
+                                  "speechGenBaseUrl=%1\ntranslateBaseUrl=%1\n").arg(standIn.baseUrl());
     if (offersUpdates)
         text += QStringLiteral("updateBaseUrl=%1\n").arg(standIn.baseUrl());
     text += QStringLiteral("[secrets]\nlibraryCipherKey=tolvik-demo-library-cipher-key32\nlibraryCipherIv=tolvik-demo-iv16\n"
-                           "chatbaseApiKey=0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0\nchatbaseChatbotId=tolvik-standin-doc1\n");
+                           "chatbaseApiKey=0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0\nchatbaseChatbotId=tolvik-standin-doc1\n"
+                           "speechGenToken=0123456789abcdef0123456789abcdef\nspeechGenEmail=reader@example.com\n");
     if (offersUpdates)
         text += QStringLiteral("updatePublisherIdentity=%1\n").arg(testPublisherIdentity());
     text += QStringLiteral("[maker]\nname=Nordvik Studio\nwebAddress=https://nordvik.example\nrightsNotice=© Nordvik Studio\n");
@@ -162,16 +164,36 @@ bool Journey::showsRegenerate() const
     return face == 0x2D2D2D || face == 0x3A3A3A;
 }
 
-QPoint Journey::lastAnswerCopyButton() const
+QList<QPoint> Journey::readAloudMarkPixels() const
 {
-    // The read-aloud mark sits at the action line's start side, the copy button at its end side.
     const QRect area = messageArea().adjusted(0, 10, 0, -80);
     // Clear of the avatars at the answer's outer edge.
     const QRect startBand = m_arabic ? QRect(area.right() - 200, area.top(), 140, area.height())
                                      : QRect(area.left() + 60, area.top(), 140, area.height());
-    const QList<QPoint> marks = app.findColour(startBand, Colours::accent, 10);
+    return app.findColour(startBand, Colours::accent, 10);
+}
+
+QPoint Journey::lastAnswerReadAloudMark() const
+{
+    const QList<QPoint> marks = readAloudMarkPixels();
     if (marks.isEmpty())
         return {};
+    // The lowest mark: the pixels within a glyph's height of the last one.
+    const int bottom = marks.last().y();
+    QRect mark;
+    for (const QPoint &p : marks)
+        if (p.y() > bottom - 20)
+            mark |= QRect(p, QSize(1, 1));
+    return mark.center();
+}
+
+QPoint Journey::lastAnswerCopyButton() const
+{
+    // The read-aloud mark sits at the action line's start side, the copy button at its end side.
+    const QList<QPoint> marks = readAloudMarkPixels();
+    if (marks.isEmpty())
+        return {};
+    const QRect area = messageArea().adjusted(0, 10, 0, -80);
     const int y = marks.last().y() - 5;
     const QRect endBand = m_arabic ? QRect(area.left() + 40, y - 12, 180, 24) : QRect(area.right() - 220, y - 12, 180, 24);
     const QList<QPoint> icons = app.findColour(endBand, 0xFFFFFFFF, 30);
@@ -182,6 +204,23 @@ QPoint Journey::lastAnswerCopyButton() const
     for (const QPoint &p : icons)
         outer = m_arabic ? std::max(outer, p.x()) : std::min(outer, p.x());
     return {m_arabic ? outer - 9 : outer + 9, y};
+}
+
+QPoint Journey::micButton() const
+{
+    // The message field's white reaches from the middle to its end side; the square buttons follow it there.
+    // Read along the field's top, above its clear mark.
+    const QPoint middle = messageField();
+    int top = middle.y();
+    while (top > middle.y() - 60 && app.isColour({middle.x(), top - 1}, 0xFFFFFFFF))
+        --top;
+    const QImage row = app.grab(QRect(0, top + 2, m_window.width(), 1)).convertToFormat(QImage::Format_RGB32);
+    int edge = middle.x();
+    const int step = m_arabic ? -1 : 1;
+    while (edge + step >= 0 && edge + step < row.width() && (row.pixel(edge + step, 0) & 0xFFFFFF) == 0xFFFFFF)
+        edge += step;
+    // Past the field's side space, the middle of the first 48-wide square.
+    return {edge + step * (4 + 24), middle.y()};
 }
 
 bool Journey::showsUserMessage() const

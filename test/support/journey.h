@@ -43,6 +43,10 @@ public:
     // The copy button of the lowest answer on screen, found by the answer's orange read-aloud mark;
     // a null point when no answer shows one.
     QPoint lastAnswerCopyButton() const;
+    // The centre of the lowest answer's read-aloud mark; a null point when no answer shows one.
+    QPoint lastAnswerReadAloudMark() const;
+    // The microphone button beside the message field, found from the field's end-side edge.
+    QPoint micButton() const;
     // Whether a message of the user's shows: its avatar stands at the list's left edge in every language.
     bool showsUserMessage() const;
     // Near-white pixels (text) in the message list, above the waiting indicator.
@@ -59,6 +63,7 @@ public:
     AppUnderTest app;
 
 private:
+    QList<QPoint> readAloudMarkPixels() const;
     QRect m_window;
     bool m_arabic = true;
     bool m_sideMenu = false;

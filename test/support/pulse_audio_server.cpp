@@ -48,6 +48,15 @@ PulseAudioServer::PulseAudioServer()
     qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
 }
 
+bool PulseAudioServer::isPlaying() const
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000))
+        return false;
+    return pactl.readAllStandardOutput().contains("Corked: no");
+}
+
 PulseAudioServer::~PulseAudioServer()
 {
     if (m_process.state() == QProcess::NotRunning)

@@ -13,6 +13,8 @@ public:
     bool isRunning() const { return m_failure.isEmpty(); }
     // Why no server could start ("" when it runs).
     QString failure() const { return m_failure; }
+    // Whether some client's stream is playing into the speakers right now (not corked).
+    bool isPlaying() const;
 
     static constexpr const char *microphoneId = "test_microphone";
     static constexpr const char *microphoneLabel = "Test Microphone";
