@@ -48,13 +48,6 @@ class TestChatLibrary : public QObject {
             return nullptr;
         return chat;
     }
-    static bool settle(ChatFixture &chat)
-    {
-        static int n = 0;
-        const QString marker = QStringLiteral("marker %1").arg(++n);
-        chat.bloc->add(AddErrorMassage{marker});
-        return chat.waitFor([&] { return chat.state().errorMassageInToast == marker; });
-    }
     static QStringList withoutMarkers(QStringList changes)
     {
         changes.removeIf([](const QString &line) { return line.startsWith(QLatin1String("toast=marker")); });
@@ -83,7 +76,7 @@ private slots:
         chat->bloc->add(OnTapCustomMenuLibrary{1, folder("Styles")});
         // Opening an open folder again changes nothing.
         chat->bloc->add(OnTapCustomMenuLibrary{1, folder("Styles")});
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         const QString top = QStringLiteral("1:[Essay,Twice,Plain,Languages/,Styles/]");
         QCOMPARE(withoutMarkers(chat->recorder->changes(1)), (QStringList{
             "indexSelectedHorizontal=3; elementsInMenu={" + top + ", 2:[Translate,Adjacent,Old/]}; path=[Writing,Languages]",
@@ -210,7 +203,7 @@ private slots:
         QSignalSpy closed(chat->bloc.get(), &ChatBloc::formCloseRequested);
         const int from = chat->recorder->count();
         chat->bloc->add(CancelDialog{});
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(closed.size(), 1);
         QCOMPARE(withoutMarkers(chat->recorder->changes(from)), QStringList{"showDialog=init; matchesPrompt=[]; prompt=; endPointPath="});
         QCOMPARE(chat->state().path.size(), 1);
@@ -224,7 +217,7 @@ private slots:
         const int from = chat->recorder->count();
         chat->bloc->add(OnTapCustomMenuLibrary{1, item("Nowhere")});
         chat->bloc->add(OnTapCustomMenuLibrary{0, item("Essay")});
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(withoutMarkers(chat->recorder->changes(from)), QStringList{});
     }
 

@@ -30,14 +30,6 @@ class TestChatPipeline : public QObject {
             return nullptr;
         return chat;
     }
-    // Waits until the chat has handled every event added before this call.
-    static bool settle(ChatFixture &chat)
-    {
-        static int n = 0;
-        const QString marker = QStringLiteral("marker %1").arg(++n);
-        chat.bloc->add(AddErrorMassage{marker});
-        return chat.waitFor([&] { return chat.state().errorMassageInToast == marker; });
-    }
 
 private slots:
     void initTestCase()
@@ -155,7 +147,7 @@ private slots:
             chat->bloc->add(SendMassage{.content = text});
         }
         if (!toast.isEmpty()) {
-            QVERIFY(settle(*chat));
+            QVERIFY(chat->settle());
             QCOMPARE(chat->recorder->changes(from).first(), "toast=" + toast);
             QCOMPARE(chat->state().massagesDorvi.size(), 1);
         } else {
@@ -184,7 +176,7 @@ private slots:
         if (sent) {
             QVERIFY(chat->waitForMessages(3));
         } else {
-            QVERIFY(settle(*chat));
+            QVERIFY(chat->settle());
             QCOMPARE(chat->recorder->changes(from).first(),
                      QStringLiteral("toast=You have reached the maximum allowable number of questions for the day"));
             QCOMPARE(chat->state().massagesDorvi.size(), 1);
@@ -208,7 +200,7 @@ private slots:
         QVERIFY(chat->waitFor([&] { return !chat->state().lastMassageReceive->value().isEmpty(); }));
         const int from = chat->recorder->count();
         chat->bloc->add(SendMassage{.content = QStringLiteral("dropped")});
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(chat->recorder->changes(from).size(), 1); // the marker only
         QCOMPARE(chatRequests(*standIn, completions, true).size(), 3);
 
@@ -276,7 +268,7 @@ private slots:
         const QList<QJsonObject> sent = chatRequests(*standIn, completions, true);
         // The repeat carries just the kept entries, and asks nothing more.
         QCOMPARE(sentHistory(sent.last()), keptAfterEmpty);
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(chatRequests(*standIn, completions, true).size(), requestsBefore + 2);
         // The shown messages stay.
         QCOMPARE(chat->state().massagesDorvi.last()->content, QStringLiteral("q"));
@@ -381,7 +373,7 @@ private slots:
             const QString received = chat->state().lastMassageReceive->value();
             return chat->recorder->typingCleared(from) && (answer.isEmpty() || received.startsWith(answer));
         }));
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QVERIFY(chat->state().isTypingFromStream);
         const QList<HistoryEntry> before = chat->state().massagesDorviApi;
         chat->bloc->add(CancelProcessApi{});
@@ -395,7 +387,7 @@ private slots:
             QVERIFY(chat->state().massagesDorvi.last()->content.startsWith(answer));
             QCOMPARE(chat->state().massagesDorviApi.size(), before.size() + 1);
         }
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(chatRequests(*standIn, completions, true).size(), 2);
     }
 
@@ -419,7 +411,7 @@ private slots:
         settings.openAiBaseUrl = QStringLiteral("ftp://127.0.0.1:1");
         ChatFixture chat(settings, QStringLiteral("en"));
         QVERIFY(chat.waitFor([&] { return chat.recorder->typingCleared() && chat.isIdle(); }));
-        QVERIFY(settle(chat));
+        QVERIFY(chat.settle());
         QStringList changes = chat.recorder->changes(0, true);
         QVERIFY(changes.takeLast().startsWith(QLatin1String("toast=marker")));
         QCOMPARE(changes, (QStringList{
@@ -460,7 +452,7 @@ private slots:
         QVERIFY(chat);
         const int from = chat->recorder->count();
         chat->bloc->add(LaunchUrlText{url});
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(chat->env.fakes().urlLauncher->launched.size(), opened ? 1 : 0);
         if (opened)
             QCOMPARE(chat->env.fakes().urlLauncher->launched.first(), QUrl(url));
@@ -477,7 +469,7 @@ private slots:
         chat->bloc->add(ChangeIsGetMassage{});
         chat->bloc->add(EndAddNewChatMassage{});
         chat->bloc->add(RestMassageError{});
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(chat->recorder->changes(from).size(), 1);
     }
 

@@ -19,13 +19,6 @@ class TestChatPrivate : public QObject {
             return nullptr;
         return chat;
     }
-    static bool settle(ChatFixture &chat)
-    {
-        static int n = 0;
-        const QString marker = QStringLiteral("marker %1").arg(++n);
-        chat.bloc->add(AddErrorMassage{marker});
-        return chat.waitFor([&] { return chat.state().errorMassageInToast == marker; });
-    }
 
 private slots:
     void initTestCase()
@@ -109,7 +102,7 @@ private slots:
         QCoro::waitFor(chat->env.scope().appStorg().setUrlPrivate(source));
         const int from = chat->recorder->count();
         chat->bloc->add(TapBookPrivate{});
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(chat->env.fakes().urlLauncher->launched, opened ? QList<QUrl>{QUrl(source)} : QList<QUrl>{});
         QCOMPARE(chat->recorder->changes(from).size(), 1);
     }
@@ -151,7 +144,7 @@ private slots:
         chat->bloc->add(SendMassage{.content = QStringLiteral("one two three four five six")});
         QVERIFY(chat->waitFor([&] { return chat->recorder->changes(from).join(QLatin1Char('\n')).contains("toast=" + toast); }));
         QVERIFY(chat->waitFor([&] { return chat->isIdle(); }));
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         const QList<ChatModelPtr> &shown = chat->state().massagesChatBoot;
         if (partial) {
             QCOMPARE(shown.size(), 3);
@@ -186,7 +179,7 @@ private slots:
         const int from = chat->recorder->count();
         chat->bloc->add(CancelProcessApi{});
         QVERIFY(chat->waitFor([&] { return chat->isIdle(); }));
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         const QStringList changes = chat->recorder->changes(from);
         QCOMPARE(changes.filter(QStringLiteral("toast=Process Canceled")).size(), 1);
         QCOMPARE(chat->state().massagesChatBoot.size(), 3);

@@ -37,14 +37,6 @@ class TestChatReadAloud : public QObject {
     {
         chat.bloc->add(PlayAudioText{index, chat.state().massagesDorvi.at(index)});
     }
-    // Waits until the chat has handled every event added before this call.
-    static bool settle(ChatFixture &chat)
-    {
-        static int n = 0;
-        const QString marker = QStringLiteral("marker %1").arg(++n);
-        chat.bloc->add(AddErrorMassage{marker});
-        return chat.waitFor([&] { return chat.state().errorMassageInToast == marker; });
-    }
     static bool toasted(const ChatFixture &chat, const QString &text, int from)
     {
         const QList<ChatState> states = chat.recorder->states().mid(from);
@@ -91,7 +83,7 @@ private slots:
         const int again = chat->recorder->count();
         read(*chat);
         QVERIFY(chat->waitFor([&] { return player(*chat).played.size() == 2; }));
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(player(*chat).played.last(), QUrl(*answer->audioUrl));
         QCOMPARE(int(standIn->requests().size()), requests);
         QCOMPARE(busyChanges(*chat, again), QString());
@@ -167,7 +159,7 @@ private slots:
         QVERIFY(chat->waitFor([&] { return requestsTo(speechPath) == 1 && chat->state().isTyping; }));
         chat->bloc->add(CancelProcessApi{});
         QVERIFY(chat->waitFor([&] { return toasted(*chat, QStringLiteral("Process Canceled"), from) && !chat->state().isTyping; }));
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QVERIFY(!answer->audioUrl);
         QVERIFY(player(*chat).played.isEmpty());
         QCOMPARE(chat->state().massagesDorvi.size(), 1);
@@ -181,7 +173,7 @@ private slots:
         chat->bloc->add(SendMassage{.content = QStringLiteral("Tell me more")});
         QVERIFY(chat->waitFor([&] { return chat->state().isTypingFromStream; }));
         read(*chat);
-        QVERIFY(settle(*chat));
+        QVERIFY(chat->settle());
         QCOMPARE(requestsTo(translatePath) + requestsTo(speechPath), 0);
         QVERIFY(player(*chat).played.isEmpty());
         QVERIFY(!chat->state().massagesDorvi.first()->audioUrl);

@@ -54,10 +54,7 @@ class TestChatVoice : public QObject {
         // Waits until the chat has handled every event added before this call.
         bool settle()
         {
-            static int n = 0;
-            const QString marker = QStringLiteral("marker %1").arg(++n);
-            chat.bloc->add(AddErrorMassage{marker});
-            if (!waitFor([&] { return state().errorMassageInToast == marker; }))
+            if (!chat.settle())
                 return false;
             chat.bloc->add(RestMassageError{});
             return waitFor([&] { return state().errorMassageInToast.isEmpty(); });

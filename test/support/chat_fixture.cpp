@@ -41,6 +41,14 @@ bool ChatFixture::waitFor(const std::function<bool()> &condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+bool ChatFixture::settle()
+{
+    static int n = 0;
+    const QString marker = QStringLiteral("marker %1").arg(++n);
+    bloc->add(AddErrorMassage{marker});
+    return waitFor([&] { return state().errorMassageInToast == marker; });
+}
+
 bool ChatFixture::waitForMessages(int count, int timeoutMs)
 {
     return waitFor([this, count] {

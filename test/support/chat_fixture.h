@@ -26,6 +26,8 @@ struct ChatFixture {
     // Waits until the chat has this many messages in its shown list and nothing is in flight.
     bool waitForMessages(int count, int timeoutMs = 10000);
     bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+    // Waits until the chat has handled every event added before this call (a marker toast comes back).
+    bool settle();
 
     EngineScope env;
     std::unique_ptr<ChatBloc> bloc;
