@@ -7,6 +7,10 @@
 #include <QCoroTask>
 #include <QTimer>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 QCoro::Task<> start(PluginRegistry &registry, MainWindow &window)
@@ -20,6 +24,11 @@ QCoro::Task<> start(PluginRegistry &registry, MainWindow &window)
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // Big buffers (decoded pictures, window contents) go back to the system when freed. Left alone, glibc
+    // raises this threshold after the first big free and keeps every later big buffer in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     AppDelegate app(argc, argv);
     StartupTrace::installIfRequested(app);
     PluginRegistry registry;

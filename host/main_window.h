@@ -12,6 +12,9 @@ public:
     // Installs the app's root, keeping the window's frame as it was.
     void setContent(QWidget *content);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QVBoxLayout *m_layout;
 };

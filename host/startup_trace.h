@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -18,6 +17,14 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != frameFlushed)
+            return QObject::event(event);
+        report("first-frame\n");
+        return true;
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -25,8 +32,9 @@ protected:
             return false;
         if (event->type() == QEvent::Paint && !m_painted && widget->objectName() == m_watchedName) {
             m_painted = true;
-            // The frame reaches the screen when the paint pass has been flushed, after this event.
-            QTimer::singleShot(0, this, [] { report("first-frame\n"); });
+            // The frame is flushed to the display right after this paint pass; a high-priority posted
+            // event is handled next, ahead of whatever else the program has queued meanwhile.
+            QCoreApplication::postEvent(this, new QEvent(frameFlushed), Qt::HighEventPriority);
         } else if (event->type() == QEvent::Resize && widget->isWindow()) {
             const QSize size = static_cast<QResizeEvent *>(event)->size();
             report(QStringLiteral("window-size %1 %2\n").arg(size.width()).arg(size.height()).toUtf8());
@@ -41,6 +49,7 @@ private:
         std::fputs(line.constData(), stderr);
         std::fflush(stderr);
     }
+    static inline const QEvent::Type frameFlushed = static_cast<QEvent::Type>(QEvent::registerEventType());
     const QString m_watchedName;
     bool m_painted = false;
 };

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
+  libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libxcb1-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libquazip1-qt6-dev libssl-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
   xvfb xauth xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools

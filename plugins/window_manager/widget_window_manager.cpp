@@ -1,5 +1,6 @@
 #include "widget_window_manager.h"
 
+#include "translucency.h"
 #include "unity_launcher_entry.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ void WidgetWindowManager::waitUntilReadyToShow(const WindowOptions &options, std
     flags.setFlag(Qt::FramelessWindowHint, options.titleBarHidden);
     flags.setFlag(Qt::Tool, options.skipTaskbar);
     m_window->setWindowFlags(flags);
-    m_window->setAttribute(Qt::WA_TranslucentBackground, options.transparentBackground);
+    m_window->setAttribute(Qt::WA_TranslucentBackground, options.transparentBackground && translucentWindowsShow());
     m_window->setWindowTitle(options.title);
     if (options.minimumSize.isValid())
         m_window->setMinimumSize(options.minimumSize);

@@ -33,6 +33,7 @@ public:
         AppEntryOptions options;
         options.credentialService = QStringLiteral("tolvik-widget-test");
         options.routes = std::move(routes);
+        options.apiKeyBeforeWindow = true;
         app.reset(QCoro::waitFor(mainCommon(registry, options)));
         app->resize(size);
         setLang(lang);

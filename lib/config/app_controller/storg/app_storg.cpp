@@ -1,5 +1,6 @@
 #include "app_storg.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
 
@@ -9,24 +10,53 @@ const QString apiKeyName = QStringLiteral("apiKey");
 const QString urlPrivateKey = QStringLiteral("UrlPrivate");
 } // namespace
 
-AppStorg::AppStorg(KeyValueBox box, CredentialStore credentials, QString apiKey)
-    : m_box(std::move(box)), m_credentials(std::move(credentials)), m_apiKey(std::move(apiKey))
+AppStorg::AppStorg(KeyValueBox box, CredentialStore credentials)
+    : m_box(std::move(box)), m_credentials(std::move(credentials))
 {
 }
 
 QCoro::Task<std::unique_ptr<AppStorg>> AppStorg::open(KeyValueBox box, CredentialStore credentials)
 {
-    QString apiKey;
-    if (box.contains(apiKeyName)) {
-        apiKey = box.get(apiKeyName);
-        if (co_await credentials.write(apiKeyName, apiKey))
-            box.remove(apiKeyName);
+    std::unique_ptr<AppStorg> storg = openWithoutKey(std::move(box), std::move(credentials));
+    co_await storg->loadApiKey();
+    co_return storg;
+}
+
+std::unique_ptr<AppStorg> AppStorg::openWithoutKey(KeyValueBox box, CredentialStore credentials)
+{
+    return std::unique_ptr<AppStorg>(new AppStorg(std::move(box), std::move(credentials)));
+}
+
+QCoro::Task<> AppStorg::loadApiKey()
+{
+    if (m_keyLoad == KeyLoad::done)
+        co_return;
+    if (m_keyLoad == KeyLoad::running) {
+        co_await qCoro(this, &AppStorg::apiKeyLoaded);
+        co_return;
+    }
+    m_keyLoad = KeyLoad::running;
+    QPointer<AppStorg> self(this);
+    const CredentialStore store = m_credentials;
+    QString stored;
+    if (m_box.contains(apiKeyName)) {
+        stored = m_box.get(apiKeyName);
+        const bool moved = co_await store.write(apiKeyName, stored);
+        if (!self)
+            co_return;
+        if (moved)
+            m_box.remove(apiKeyName);
         else
             qWarning().noquote() << "storage: the API key left in the box could not be moved to the credential store yet";
     } else {
-        apiKey = (co_await credentials.read(apiKeyName)).value_or(QString());
+        stored = (co_await store.read(apiKeyName)).value_or(QString());
+        if (!self)
+            co_return;
     }
-    co_return std::unique_ptr<AppStorg>(new AppStorg(std::move(box), std::move(credentials), apiKey));
+    if (!m_apiKeySet)
+        m_apiKey = stored;
+    m_keyLoad = KeyLoad::done;
+    emit apiKeyLoaded();
 }
 
 QString AppStorg::getLang() const
@@ -54,6 +84,7 @@ QCoro::Task<> AppStorg::setUrlPrivate(QString url)
 QCoro::Task<> AppStorg::setApiKey(QString key)
 {
     m_apiKey = key;
+    m_apiKeySet = true;
     m_pendingApiKey = key;
     if (!m_writingApiKey)
         co_await flushApiKey();

@@ -11,8 +11,16 @@
 class AppStorg : public QObject {
     Q_OBJECT
 public:
-    // Reads the API key once, moving a plaintext key left in the box by an older version into the store.
+    // Opens with the API key read (see loadApiKey).
     static QCoro::Task<std::unique_ptr<AppStorg>> open(KeyValueBox box, CredentialStore credentials);
+    // Opens without waiting for the credential store, so the first frame need not wait for it; the key
+    // reads as empty until loadApiKey() has completed.
+    static std::unique_ptr<AppStorg> openWithoutKey(KeyValueBox box, CredentialStore credentials);
+
+    // Reads the API key once, however many callers wait, moving a plaintext key left in the box by an
+    // older version into the store. A key set meanwhile wins over the one read.
+    QCoro::Task<> loadApiKey();
+    bool isApiKeyLoaded() const { return m_keyLoad == KeyLoad::done; }
 
     QString getLang() const;
     QCoro::Task<> setLang(QString lang);
@@ -23,8 +31,12 @@ public:
 
     const KeyValueBox &box() const { return m_box; }
 
+signals:
+    void apiKeyLoaded();
+
 private:
-    AppStorg(KeyValueBox box, CredentialStore credentials, QString apiKey);
+    enum class KeyLoad { notStarted, running, done };
+    AppStorg(KeyValueBox box, CredentialStore credentials);
     QCoro::Task<> flushApiKey();
 
     KeyValueBox m_box;
@@ -32,4 +44,6 @@ private:
     QString m_apiKey;
     std::optional<QString> m_pendingApiKey;
     bool m_writingApiKey = false;
+    bool m_apiKeySet = false;
+    KeyLoad m_keyLoad = KeyLoad::notStarted;
 };

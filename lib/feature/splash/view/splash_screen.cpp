@@ -5,6 +5,7 @@
 #include "components/svg_image.h"
 #include "components/text_costom.h"
 #include "config/app/app_config.h"
+#include "config/app_controller/storg/app_storg.h"
 #include "config/app/view/app_context.h"
 #include "config/routes/navigator.h"
 #include "core/rensko_name/rensko_name.h"
@@ -73,6 +74,8 @@ void SplashScreen::paintEvent(QPaintEvent *)
 
 void SplashScreen::saveSizeOnce()
 {
+    // Nothing reads the API key before the splash has left.
+    m_context.scope.appStorg().loadApiKey();
     AppConfig &config = m_context.scope.appConfig();
     if (WindowManager *wm = config.windowManager())
         config.setSavedSize(wm->size());
@@ -83,7 +86,11 @@ QCoro::Task<> SplashScreen::leave()
 {
     QPointer<SplashScreen> self(this);
     Navigator *navigator = &m_context.navigator;
-    co_await m_context.scope.appConfig().setResizeAndMinimize();
+    AppScope &scope = m_context.scope;
+    co_await scope.appConfig().setResizeAndMinimize();
+    if (!self)
+        co_return;
+    co_await scope.appStorg().loadApiKey();
     if (!self)
         co_return;
     navigator->pushReplacementNamed(QStringLiteral("/home_screen"));
