@@ -74,6 +74,33 @@ private slots:
         QCoro::waitFor(store.remove(QStringLiteral("apiKey")));
     }
 
+    void keyReadLaterIsReadOnceAndYieldsToAKeySetMeanwhile()
+    {
+        const CredentialStore store = freshStore();
+        QVERIFY(QCoro::waitFor(store.write(QStringLiteral("apiKey"), QStringLiteral("sk-stored"))));
+        auto storg = AppStorg::openWithoutKey(KeyValueBox::open(dir.path(), QStringLiteral("appConfig")), store);
+        QCOMPARE(storg->getApiKey(), QString());
+        QVERIFY(!storg->isApiKeyLoaded());
+        QSignalSpy loaded(storg.get(), &AppStorg::apiKeyLoaded);
+        QCoro::Task<> first = storg->loadApiKey();
+        QCoro::Task<> second = storg->loadApiKey();
+        QCoro::waitFor(std::move(second));
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(storg->isApiKeyLoaded());
+        QCOMPARE(storg->getApiKey(), QStringLiteral("sk-stored"));
+        QCoro::waitFor(storg->loadApiKey());
+        QCOMPARE(loaded.count(), 1);
+
+        auto later = AppStorg::openWithoutKey(KeyValueBox::open(dir.path(), QStringLiteral("appConfig")), store);
+        QCoro::Task<> reading = later->loadApiKey();
+        later->setApiKey(QStringLiteral("sk-newer"));
+        QCoro::waitFor(std::move(reading));
+        QCOMPARE(later->getApiKey(), QStringLiteral("sk-newer"));
+        QTRY_VERIFY(QCoro::waitFor(store.read(QStringLiteral("apiKey"))) == QStringLiteral("sk-newer"));
+        QCoro::waitFor(store.remove(QStringLiteral("apiKey")));
+    }
+
     void damagedBoxStartsWithDefaultsAndIsKept()
     {
         {

@@ -18,9 +18,9 @@
 class ScreenHarness {
 public:
     // routes: the page factory; empty gives the app's own route generator. The first route is not opened.
-    // config: the INI configuration the app reads.
+    // config: the INI configuration the app reads. apiKeyBeforeWindow: as the app's entry option.
     explicit ScreenHarness(const QString &lang = QStringLiteral("ar"), MyApp::PageFactory routes = {},
-                           QSize size = {1280, 800}, const QByteArray &config = {})
+                           QSize size = {1280, 800}, const QByteArray &config = {}, bool apiKeyBeforeWindow = true)
     {
         const QString configPath = m_dir.filePath(QStringLiteral("tolvik.conf"));
         if (!config.isEmpty()) {
@@ -33,7 +33,7 @@ public:
         AppEntryOptions options;
         options.credentialService = QStringLiteral("tolvik-widget-test");
         options.routes = std::move(routes);
-        options.apiKeyBeforeWindow = true;
+        options.apiKeyBeforeWindow = apiKeyBeforeWindow;
         app.reset(QCoro::waitFor(mainCommon(registry, options)));
         app->resize(size);
         setLang(lang);

@@ -1,5 +1,6 @@
 #include "components/text_costom.h"
 #include "config/app/app_config.h"
+#include "config/app_controller/storg/app_storg.h"
 #include "core/rensko_name/rensko_name.h"
 #include "feature/splash/view/splash_screen.h"
 #include "support/screen_harness.h"
@@ -50,6 +51,18 @@ private slots:
         QVERIFY(!wm.resizable);
         QCOMPARE(h.app->navigator().count(), 1);
         QVERIFY(!h.app->navigator().canPop());
+    }
+
+    void readsTheApiKeyOnlyOnceItsFirstFrameIsUp()
+    {
+        ScreenHarness h(QStringLiteral("en"), {}, {1280, 800}, makerConfig, false);
+        const AppStorg &storg = h.scope().appStorg();
+        QVERIFY(!storg.isApiKeyLoaded());
+        h.app->start();
+        QVERIFY(!storg.isApiKeyLoaded());
+        h.app->show();
+        QTRY_VERIFY(splashOf(h)->isSizeSaved());
+        QTRY_VERIFY(storg.isApiKeyLoaded());
     }
 
     void laysOutLeftToRightInEveryLanguage_data()
