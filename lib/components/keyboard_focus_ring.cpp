@@ -11,27 +11,26 @@ public:
     using QObject::QObject;
 
 protected:
+    // Sees every event of the application: the type is checked before anything else.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget)
-            return false;
         switch (event->type()) {
         case QEvent::FocusIn: {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !widget->isWindow())
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && widget && !widget->isWindow())
                 show(widget);
             break;
         }
         case QEvent::FocusOut:
-            if (m_ring && m_ring->target() == widget)
+            if (isRingTarget(watched))
                 delete m_ring.data();
             break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-            if (m_ring && m_ring->target() == widget)
+            if (isRingTarget(watched))
                 m_ring->follow();
             break;
         default:
@@ -41,6 +40,8 @@ protected:
     }
 
 private:
+    bool isRingTarget(const QObject *object) const { return m_ring && m_ring->target() == object; }
+
     void show(QWidget *widget)
     {
         delete m_ring.data();
