@@ -1,6 +1,6 @@
 #include "widget_window_manager.h"
 
-#include "translucency.h"
+#include "platform/translucency.h"
 #include "unity_launcher_entry.h"
 
 #include <QGuiApplication>

@@ -2,11 +2,15 @@
 
 #include "app_scope.h"
 #include "config/extension/context_extension.h"
+#include "platform/translucency.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
+#include <QPainterPath>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,4 +89,17 @@ void UpdaterDialogFrame::changeEvent(QEvent *event)
         retranslate();
     }
     QDialog::changeEvent(event);
+}
+
+void UpdaterDialogFrame::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // Where nothing shows through a transparent window, its shadow room would be a black box around the
+    // panel: the window is cut to the panel instead.
+    if (translucentWindowsShow())
+        return;
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(rect().marginsRemoved(QMargins(shadowRoom, shadowRoom, shadowRoom, shadowRoom))),
+                         cornerRadius, cornerRadius);
+    setMask(QRegion(panel.toFillPolygon().toPolygon()));
 }

@@ -1,4 +1,4 @@
-#include "window_manager/translucency.h"
+#include "platform/translucency.h"
 
 #include <QGuiApplication>
 #include <QtTest>

@@ -40,8 +40,10 @@ bool compositingManagerRuns(xcb_connection_t *connection)
 bool translucentWindowsShow()
 {
 #if TOLVIK_WITH_XCB
-    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        return compositingManagerRuns(x11->connection());
+    // The offscreen platform answers as X11 too, without a connection.
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        return compositingManagerRuns(connection);
 #endif
     return true;
 }
