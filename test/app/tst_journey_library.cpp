@@ -1,7 +1,5 @@
 #include "support/journey.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -42,18 +40,6 @@ Form findForm(const AppUnderTest &app, const QRect &window)
         }
     }
     return form;
-}
-
-// The answer asked for last (the one-shot language questions left out).
-QString lastQuestion(Journey &journey)
-{
-    QString question;
-    for (const QJsonValue &request : journey.requestsTo(completions)) {
-        const QJsonObject body = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
-        if (body[QStringLiteral("stream")].toBool())
-            question = body[QStringLiteral("messages")].toArray().last()[QStringLiteral("content")].toString();
-    }
-    return question;
 }
 
 } // namespace
@@ -103,8 +89,8 @@ private slots:
         app.clickAt(QPoint(done, form.bottom - 26));
 
         QVERIFY(journey.waitForRequests(completions, 1));
-        QTRY_VERIFY_WITH_TIMEOUT(!lastQuestion(journey).isEmpty(), 10000);
-        const QString prompt = lastQuestion(journey);
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.askedQuestions(completions).isEmpty(), 10000);
+        const QString prompt = journey.askedQuestions(completions).last();
         QVERIFY2(prompt.startsWith(QStringLiteral("اشرح لي rainbows بأسلوب مناسب لـa curious ten year old.")), qPrintable(prompt));
         QVERIFY2(!prompt.contains(QLatin1Char('#')), qPrintable(prompt));
         QVERIFY2(QTest::qWaitFor([&] { return journey.showsRegenerate(); }, 15000), "the answer did not end");

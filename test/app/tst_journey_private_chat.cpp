@@ -1,21 +1,10 @@
 #include "support/journey.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 namespace {
 
 const QString documentBot = QStringLiteral("/api/v1/chat");
-
-QString lastQuestion(Journey &journey)
-{
-    const QJsonArray requests = journey.requestsTo(documentBot);
-    if (requests.isEmpty())
-        return {};
-    const QJsonObject body = QJsonDocument::fromJson(requests.last()[QStringLiteral("body")].toString().toUtf8()).object();
-    return body[QStringLiteral("messages")].toArray().last()[QStringLiteral("content")].toString();
-}
 
 } // namespace
 
@@ -51,7 +40,7 @@ private slots:
 
         app.clickAt(question);
         QVERIFY(journey.waitForRequests(documentBot, 2));
-        const QString asked = lastQuestion(journey);
+        const QString asked = journey.askedQuestions(documentBot).last();
         QVERIFY2(asked.contains(QStringLiteral("Generate a question from the document only."))
                      && asked.endsWith(QStringLiteral("Answer in arabic language except the related text")),
                  qPrintable(asked));

@@ -1,24 +1,10 @@
 #include "support/journey.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 namespace {
 
 const QString completions = QStringLiteral("/v1/chat/completions");
-
-// The last message of every streamed answer asked for (the one-shot language questions left out).
-QStringList askedQuestions(Journey &journey)
-{
-    QStringList questions;
-    for (const QJsonValue &request : journey.requestsTo(completions)) {
-        const QJsonObject body = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
-        if (body[QStringLiteral("stream")].toBool())
-            questions << body[QStringLiteral("messages")].toArray().last()[QStringLiteral("content")].toString();
-    }
-    return questions;
-}
 
 } // namespace
 
@@ -36,7 +22,7 @@ private slots:
         app.clickAt(journey.smartCard());
         QVERIFY(journey.waitForChat(QStringLiteral("journey_smart_no_chat")));
         // The chat opens with the assistant introducing itself.
-        QTRY_COMPARE_WITH_TIMEOUT(askedQuestions(journey).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(journey.askedQuestions(completions).size(), 1, 10000);
         QVERIFY2(QTest::qWaitFor([&] { return journey.showsRegenerate(); }, 15000), "no introduction");
         app.saveScreenshot(QStringLiteral("journey_smart_introduction"));
         QVERIFY(!journey.showsUserMessage());
@@ -46,8 +32,8 @@ private slots:
         const QString question = QStringLiteral("What makes the sky look blue on a clear summer day above the sea");
         app.typeText(question);
         app.pressKey(QStringLiteral("Return"));
-        QTRY_COMPARE_WITH_TIMEOUT(askedQuestions(journey).size(), 2, 10000);
-        QCOMPARE(askedQuestions(journey).last(), question);
+        QTRY_COMPARE_WITH_TIMEOUT(journey.askedQuestions(completions).size(), 2, 10000);
+        QCOMPARE(journey.askedQuestions(completions).last(), question);
         QVERIFY2(QTest::qWaitFor([&] { return journey.showsStopMark(); }, 10000), "no stop mark");
         QVERIFY(journey.showsUserMessage());
         const int early = journey.textPixels();
@@ -67,8 +53,8 @@ private slots:
 
         journey.standIn.setFault(completions, QString());
         app.clickAt(journey.regenerateButton());
-        QTRY_COMPARE_WITH_TIMEOUT(askedQuestions(journey).size(), 3, 10000);
-        QCOMPARE(askedQuestions(journey).last(), QStringLiteral("regenerate previous answer"));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.askedQuestions(completions).size(), 3, 10000);
+        QCOMPARE(journey.askedQuestions(completions).last(), QStringLiteral("regenerate previous answer"));
         QVERIFY(QTest::qWaitFor([&] { return journey.showsRegenerate(); }, 10000));
         QCOMPARE(journey.copyLastAnswer(QStringLiteral("journey_smart_not_copied")), QStringLiteral("Answer: regenerate previous answer"));
         app.saveScreenshot(QStringLiteral("journey_smart_copied"));

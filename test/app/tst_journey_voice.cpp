@@ -1,8 +1,6 @@
 #include "support/journey.h"
 #include "support/pulse_audio_server.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -15,18 +13,6 @@ const QString transcript = QStringLiteral("What is the tallest mountain in the w
 
 constexpr QRgb recordingPanel = 0xFF8D1717;
 constexpr QRgb recordingMic = 0xFFED1B36;
-
-// The last message of every streamed answer asked for (the one-shot language questions left out).
-QStringList askedQuestions(Journey &journey)
-{
-    QStringList questions;
-    for (const QJsonValue &request : journey.requestsTo(completions)) {
-        const QJsonObject body = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
-        if (body[QStringLiteral("stream")].toBool())
-            questions << body[QStringLiteral("messages")].toArray().last()[QStringLiteral("content")].toString();
-    }
-    return questions;
-}
 
 // The row through the middle of the input box, across the whole window.
 QRect inputRow(const Journey &journey)
@@ -81,7 +67,7 @@ private slots:
 
         app.clickAt(journey.smartCard());
         QVERIFY(journey.waitForChat(QStringLiteral("journey_voice_no_chat")));
-        QTRY_COMPARE_WITH_TIMEOUT(askedQuestions(journey).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(journey.askedQuestions(completions).size(), 1, 10000);
         QVERIFY2(QTest::qWaitFor([&] { return journey.showsRegenerate(); }, 15000), "no introduction");
         const int emptyField = fieldTextPixels(journey);
 
@@ -119,12 +105,12 @@ private slots:
                  "the recording bar stays");
         QVERIFY2(QTest::qWaitFor([&] { return fieldTextPixels(journey) > emptyField + 100; }, 10000),
                  "no transcript in the field");
-        QCOMPARE(askedQuestions(journey).size(), 1);
+        QCOMPARE(journey.askedQuestions(completions).size(), 1);
         app.saveScreenshot(QStringLiteral("journey_voice_transcript"));
 
         // A few seconds later it is sent by itself and answered.
-        QTRY_COMPARE_WITH_TIMEOUT(askedQuestions(journey).size(), 2, 15000);
-        QCOMPARE(askedQuestions(journey).last(), transcript);
+        QTRY_COMPARE_WITH_TIMEOUT(journey.askedQuestions(completions).size(), 2, 15000);
+        QCOMPARE(journey.askedQuestions(completions).last(), transcript);
         QVERIFY2(QTest::qWaitFor([&] { return journey.showsUserMessage() && journey.showsRegenerate(); }, 15000),
                  "no answer");
         QCOMPARE(journey.copyLastAnswer(QStringLiteral("journey_voice_answer_not_copied")), QStringLiteral("Answer: ") + transcript);

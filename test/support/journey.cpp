@@ -4,6 +4,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -266,6 +268,17 @@ QJsonArray Journey::requestsTo(const QString &path)
         if (request.toObject().value(QStringLiteral("path")).toString() == path)
             matching.append(request);
     return matching;
+}
+
+QStringList Journey::askedQuestions(const QString &path)
+{
+    QStringList questions;
+    for (const QJsonValue &request : requestsTo(path)) {
+        const QJsonObject body = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
+        if (body[QStringLiteral("stream")].toBool())
+            questions << body[QStringLiteral("messages")].toArray().last()[QStringLiteral("content")].toString();
+    }
+    return questions;
 }
 
 bool Journey::waitForRequests(const QString &path, int count, int timeoutMs)

@@ -58,6 +58,8 @@ public:
 
     QJsonArray requestsTo(const QString &path);
     bool waitForRequests(const QString &path, int count, int timeoutMs = 10000);
+    // The last message of every streamed answer asked of `path`, oldest first (one-shot questions left out).
+    QStringList askedQuestions(const QString &path);
 
     StandIn standIn;
     AppUnderTest app;

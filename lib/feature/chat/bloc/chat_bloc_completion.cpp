@@ -41,7 +41,7 @@ QCoro::Task<> ChatBloc::_onDoneWriteFromStream(DoneWriteFromStream event)
 
     if (!content.isEmpty()) {
         addToDayCounter(&scope().sharePreferences(), ChatHistory::countWords(content));
-        QList<ChatModelPtr> shown = isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
+        QList<ChatModelPtr> shown = m_state.shownMassages();
         shown.append(event.model);
         QList<HistoryEntry> next = history;
         next.append({QStringLiteral("assistant"), content});

@@ -10,7 +10,7 @@ QCoro::Task<> ChatBloc::_onPlayAudioText(PlayAudioText event)
 {
     if (m_state.isTypingFromStream)
         co_return;
-    const QList<ChatModelPtr> &shown = m_state.isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
+    const QList<ChatModelPtr> &shown = m_state.shownMassages();
     const ChatModelPtr message = event.index >= 0 && event.index < shown.size() ? shown.at(event.index) : event.model;
     if (!message)
         co_return;

@@ -104,7 +104,7 @@ void ChatBloc::addUserMessage(const QString &text)
     history.append({QStringLiteral("user"), text});
     if (wasEmpty)
         history.prepend({QStringLiteral("system"), ChatInstructions::fallbackSystemEntry()});
-    QList<ChatModelPtr> shown = m_state.isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
+    QList<ChatModelPtr> shown = m_state.shownMassages();
     shown.append(makeChatModel(text, 0));
     if (m_state.isPrivate)
         emitChanges({.massagesChatBootApi = history, .massagesChatBoot = shown});

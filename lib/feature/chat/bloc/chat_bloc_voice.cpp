@@ -160,7 +160,7 @@ QCoro::Task<> ChatBloc::endRecording(RecordingPtr recording, bool kill)
     if (m_state.textController)
         m_state.textController->setText(m_state.textController->text() + QLatin1Char(' ') + text);
     add(SetVariableAfterFinishRecord{token});
-    const QList<ChatModelPtr> &shown = m_state.isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
+    const QList<ChatModelPtr> &shown = m_state.shownMassages();
     sendAfterDelay(int(shown.size()));
     add(ChangeIsGetMassage{});
 }
@@ -180,7 +180,7 @@ QCoro::Task<> ChatBloc::sendAfterDelay(int count)
         co_await clock->autoSendPause();
         if (!self || m_closed)
             co_return;
-        const QList<ChatModelPtr> &shown = m_state.isPrivate ? m_state.massagesChatBoot : m_state.massagesDorvi;
+        const QList<ChatModelPtr> &shown = m_state.shownMassages();
         if (shown.size() == count && !m_state.canceledAutoSend && m_state.textController)
             add(SendMassage{.content = m_state.textController->text().trimmed(), .isFromRecord = true});
         else

@@ -69,6 +69,8 @@ struct ChatState {
     // Everything but the text, scroll and focus controllers and the audio player; messages, tokens,
     // notifiers, keys and the stream by identity, lists and maps by content.
     bool operator==(const ChatState &other) const;
+    // The conversation on screen: the private assistant's or the smart assistant's.
+    const QList<ChatModelPtr> &shownMassages() const { return isPrivate ? massagesChatBoot : massagesDorvi; }
 };
 
 // The values copyWith may change, in the order of the state's fields.

@@ -4,11 +4,10 @@
 #include "app_scope.h"
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
+#include "feature/chat/model/service_request.h"
 #include "openai/openai.h"
 #include "openai/openai_chat.h"
 #include "openai/ordered_json.h"
-#include "platform/connectivity.h"
-#include "platform/plugin_registry.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -19,12 +18,6 @@
 #include <QCoroNetworkReply>
 
 namespace {
-
-bool isOnline(const AppScope &scope)
-{
-    const Connectivity *connectivity = scope.plugins().find<Connectivity>();
-    return !connectivity || connectivity->isOnline();
-}
 
 QList<QByteArray> historyJson(const QList<HistoryEntry> &history)
 {

@@ -3,9 +3,8 @@
 #include "api_failure_texts.h"
 #include "app_scope.h"
 #include "core/text_error.h"
+#include "feature/chat/model/service_request.h"
 #include "openai/openai_stream_parser.h"
-#include "platform/connectivity.h"
-#include "platform/plugin_registry.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -149,8 +148,7 @@ AsyncStream<QString> ApiService::sendMessageChatBoot(CancelTokenPtr cancelToken,
             return;
         }
         const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
-        const Connectivity *connectivity = scope->plugins().find<Connectivity>();
-        if (connectivity && !connectivity->isOnline()) {
+        if (!isOnline(*scope)) {
             sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
             return;
         }

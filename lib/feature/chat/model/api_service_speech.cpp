@@ -7,8 +7,6 @@
 #include "feature/chat/model/service_request.h"
 #include "feature/chat/model/speech_runs.h"
 #include "feature/chat/model/translation_client.h"
-#include "platform/connectivity.h"
-#include "platform/plugin_registry.h"
 
 #include <QDebug>
 #include <QHttpMultiPart>
@@ -16,14 +14,6 @@
 #include <QNetworkRequest>
 
 namespace {
-
-QHttpPart formField(const QString &name, const QString &value)
-{
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-    part.setBody(value.toUtf8());
-    return part;
-}
 
 void throwIfCancelled(const CancelTokenPtr &token)
 {
@@ -71,8 +61,7 @@ QCoro::Task<QString> ApiService::getAudioForText(CancelTokenPtr cancelToken, Cha
         throw TextError(QStringLiteral("the chat has no scope"));
     const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
     const AppSettings settings = scope->settings();
-    const Connectivity *connectivity = scope->plugins().find<Connectivity>();
-    if (connectivity && !connectivity->isOnline())
+    if (!isOnline(*scope))
         throw TextError(texts.noInternetConnection);
     try {
         const QString text = speech_runs::speakableText(message.content);

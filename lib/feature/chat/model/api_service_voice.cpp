@@ -6,8 +6,6 @@
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
-#include "platform/connectivity.h"
-#include "platform/plugin_registry.h"
 
 #include <QDebug>
 #include <QFile>
@@ -24,8 +22,7 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
     if (!scope)
         throw TextError(QStringLiteral("the chat has no scope"));
     const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
-    const Connectivity *connectivity = scope->plugins().find<Connectivity>();
-    if (connectivity && !connectivity->isOnline())
+    if (!isOnline(*scope))
         throw TextError(texts.noInternetConnection);
     try {
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -41,10 +38,7 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
         filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("audio/mp4"));
         filePart.setBodyDevice(file);
         form->append(filePart);
-        QHttpPart modelPart;
-        modelPart.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"model\""));
-        modelPart.setBody(scope->settings().transcriptionModel.toUtf8());
-        form->append(modelPart);
+        form->append(formField(QStringLiteral("model"), scope->settings().transcriptionModel));
 
         QNetworkRequest request(serviceUrl(scope->settings().openAiBaseUrl, QStringLiteral("/v1/audio/transcriptions")));
         request.setRawHeader("Authorization", "Bearer " + scope->appStorg().getApiKey().toUtf8());

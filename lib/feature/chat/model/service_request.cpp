@@ -1,7 +1,10 @@
 #include "service_request.h"
 
-#include "feature/chat/model/api_failure_texts.h"
+#include "app_scope.h"
 #include "core/text_error.h"
+#include "feature/chat/model/api_failure_texts.h"
+#include "platform/connectivity.h"
+#include "platform/plugin_registry.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
@@ -75,4 +78,18 @@ QString failureMessage(const ApiFailureTexts &texts, const std::exception &failu
     if (log == FailureLog::allButSocket || message == texts.somethingWentWrong)
         qDebug().noquote() << logPrefix << text;
     return message;
+}
+
+bool isOnline(const AppScope &scope)
+{
+    const Connectivity *connectivity = scope.plugins().find<Connectivity>();
+    return !connectivity || connectivity->isOnline();
+}
+
+QHttpPart formField(const QString &name, const QString &value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+    part.setBody(value.toUtf8());
+    return part;
 }

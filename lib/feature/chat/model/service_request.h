@@ -3,10 +3,12 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHttpPart>
 #include <QNetworkReply>
 #include <QString>
 #include <stdexcept>
 
+class AppScope;
 struct ApiFailureTexts;
 
 // Why a request to an outside service failed.
@@ -38,3 +40,9 @@ enum class FailureLog { unexpectedOnly, allButSocket };
 // The failure is written to the debug log after `logPrefix` as `log` says.
 QString failureMessage(const ApiFailureTexts &texts, const std::exception &failure, const char *logPrefix,
                        FailureLog log = FailureLog::unexpectedOnly);
+
+// Whether requests may go out: online unless the connectivity plug-in says "disconnected".
+bool isOnline(const AppScope &scope);
+
+// A plain text field of a multipart form.
+QHttpPart formField(const QString &name, const QString &value);

@@ -63,7 +63,7 @@ void MassageList::setState(const ChatState &state)
         m_isPrivate = state.isPrivate;
         measureAll();
     }
-    const QList<ChatModelPtr> &list = state.isPrivate ? state.massagesChatBoot : state.massagesDorvi;
+    const QList<ChatModelPtr> &list = state.shownMassages();
     const bool streaming = state.isTypingFromStream;
     const bool changed = list.size() != m_entries.size() || streaming != bool(m_liveDocument)
                          || (streaming && state.lastMassageReceive != m_notifier);

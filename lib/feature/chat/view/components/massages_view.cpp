@@ -48,7 +48,7 @@ void MassageView::announceCompletedAnswer(const ChatState &state)
     const bool answering = state.isTyping || state.isTypingFromStream;
     const bool finished = m_answering && !answering;
     m_answering = answering;
-    const QList<ChatModelPtr> &messages = state.isPrivate ? state.massagesChatBoot : state.massagesDorvi;
+    const QList<ChatModelPtr> &messages = state.shownMassages();
     if (!finished || messages.isEmpty() || messages.last()->sender != 1 || messages.last()->content.isEmpty())
         return;
     m_list->setAccessibleDescription(messages.last()->content);

@@ -22,7 +22,7 @@ constexpr int barInset = 40;
 } // namespace
 
 UpdaterDialogFrame::UpdaterDialogFrame(AppScope &scope, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_scope(scope)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_scope(scope), m_cutToPanel(!translucentWindowsShow())
 {
     setModal(true);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -94,9 +94,7 @@ void UpdaterDialogFrame::changeEvent(QEvent *event)
 void UpdaterDialogFrame::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    // Where nothing shows through a transparent window, its shadow room would be a black box around the
-    // panel: the window is cut to the panel instead.
-    if (translucentWindowsShow())
+    if (!m_cutToPanel)
         return;
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect().marginsRemoved(QMargins(shadowRoom, shadowRoom, shadowRoom, shadowRoom))),

@@ -30,4 +30,7 @@ protected:
 private:
     AppScope &m_scope;
     QVBoxLayout *m_content;
+    // Where nothing shows through a transparent window, its shadow room would be a black box around the
+    // panel: the window is cut to the panel instead.
+    bool m_cutToPanel;
 };
