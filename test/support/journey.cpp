@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 QString configFor(const StandIn &standIn, bool offersUpdates)
@@ -53,7 +55,8 @@ bool Journey::waitForLibrary(const QString &libraryPath, int times)
     if (!waitForRequests(libraryPath, times))
         return false;
     // The window may still be settling into its working size: its geometry is read afresh each time.
-    QTest::qWaitFor([this] {
+    // Missing the dim is no failure: a quick load may have closed the dialog already.
+    std::ignore = QTest::qWaitFor([this] {
         m_window = app.windowGeometry();
         return isDimmed(app.pixelAt(footBarSpot()));
     }, 10000);
