@@ -128,6 +128,22 @@ void HttpServer::handle(QTcpSocket *socket, HttpRequest request)
                                                             {QStringLiteral("code"), status}}}});
         return;
     }
+    if (fault == QLatin1String("garbage")) {
+        QByteArray noise(4096, '\0');
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 131 + 7) % 256);
+        responder.send(200, "application/octet-stream", noise);
+        return;
+    }
+    if (fault.startsWith(QLatin1String("oversized"))) {
+        // One endless line: 1 MiB pieces of "data: aaaa…" without a newline, up to the given MiB (64).
+        const int mebibytes = fault.startsWith(QLatin1String("oversized:")) ? fault.mid(10).toInt() : 64;
+        QList<QByteArray> pieces{QByteArray("data: ") + QByteArray(1 << 20, 'a')};
+        for (int i = 1; i < mebibytes; ++i)
+            pieces.append(QByteArray(1 << 20, 'a'));
+        responder.stream(200, "text/event-stream", pieces, 1);
+        return;
+    }
     if (fault == QLatin1String("nonjson")) {
         responder.send(200, "text/html", "<html><body>Service temporarily unavailable</body></html>");
         return;

@@ -10,7 +10,9 @@
 //   GET  /__control/requests  the requests received so far, oldest first
 //   POST /__control/shutdown
 // Faults every route gets: "status:NNN" (error status with a JSON error body), "nonjson" (200, HTML body),
-// "drop" (connection closed, no answer), "hang" (never answers), "delay:MS" (answers after MS).
+// "drop" (connection closed, no answer), "hang" (never answers), "delay:MS" (answers after MS),
+// "garbage" (200, 4 KiB of binary noise), "oversized[:MIB]" (200, one "data: " line of MIB mebibytes, 64 by default,
+// without a newline).
 class HttpServer : public QObject {
     Q_OBJECT
 public:
