@@ -24,6 +24,7 @@
 #include "support/screen_harness.h"
 #include "support/stand_in.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QJsonObject>
 #include <QPointer>
@@ -269,6 +270,60 @@ private slots:
         QCOMPARE(app.chatArguments[0], (QVariantMap{{"isPrivate", false}, {"isCustomLibrary", true},
                                                     {"massageCustomLibrary", names.last()}}));
         QTRY_COMPARE(app.home->homeCubit().state().dataSend, (QVariantMap{{"close", true}}));
+    }
+
+    void categoryMenuWorksByKeyboard_data() { categoriesOpenTheChat_data(); }
+    void categoryMenuWorksByKeyboard()
+    {
+        QFETCH(QString, lang);
+        HomeHarness app(*standIn, lang);
+        QVERIFY(app.waitLoaded());
+        CardWithCustomLibrary *smart = app.cards()->smartCard();
+        const QStringList names = app.home->homeCubit().state().dataInPopupMenu;
+        QVERIFY(names.size() >= 3);
+        smart->menuButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(smart->menuButton(), Qt::Key_Space);
+        QTRY_VERIFY(smart->popup() && smart->popup()->isVisible());
+        const QList<PopupMenuItemRoot *> entries = smart->popup()->entries();
+        auto focused = [&entries] {
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries[i]->hasFocus())
+                    return i;
+            return -1;
+        };
+        QTRY_COMPARE(focused(), 0);
+        const int last = int(entries.size()) - 1;
+        const QList<QPair<Qt::Key, int>> moves{{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, last},
+                                               {Qt::Key_Down, 0}, {Qt::Key_Up, last}, {Qt::Key_Home, 0}};
+        for (const auto &[key, expected] : moves) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(focused(), expected);
+        }
+
+        // What assistive technology gets: a pop-up menu of named menu items that can be pressed.
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(smart->popup());
+        QVERIFY(menu);
+        QCOMPARE(menu->role(), QAccessible::PopupMenu);
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(entries[1]);
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QCOMPARE(item->text(QAccessible::Name), names[1]);
+        QVERIFY(item->actionInterface());
+        QVERIFY(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!smart->popup());
+        // The offscreen platform does not hand activation back from a closed pop-up: the window's focus is read.
+        QTRY_COMPARE(smart->menuButton()->window()->focusWidget(), smart->menuButton());
+        QVERIFY(app.chatArguments.isEmpty());
+
+        // Opened again and pressed through the accessibility action: the category's chat opens.
+        QTest::keyClick(smart->menuButton(), Qt::Key_Space);
+        QTRY_VERIFY(smart->popup() && smart->popup()->isVisible());
+        QAccessible::queryAccessibleInterface(smart->popup()->entries()[1])->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(app.chatArguments.size(), 1);
+        QCOMPARE(app.chatArguments[0].value(QStringLiteral("massageCustomLibrary")).toString(), names[1]);
     }
 
     void aNewHomeScreenFindsTheLibraryLoaded()

@@ -92,5 +92,7 @@ void CardWithCustomLibrary::openPopup()
     x = std::clamp(x, window.left() + 8, std::max(window.left() + 8, window.right() - 8 - popup->width()));
     y = std::clamp(y, window.top() + 8, std::max(window.top() + 8, window.bottom() - 8 - popup->height()));
     popup->move(x, y);
+    connect(popup, &CategoryPopup::dismissed, m_menuButton, [this] { m_menuButton->setFocus(Qt::PopupFocusReason); });
     popup->show();
+    popup->focusEntry(0);
 }

@@ -1,6 +1,7 @@
 #include "popup_menu_item_root.h"
 
 #include "app_scope.h"
+#include "category_menu_accessible.h"
 #include "components/app_icon.h"
 #include "config/extension/context_extension.h"
 #include "core/custom_text/app_text.h"
@@ -96,23 +97,36 @@ void PopupMenuItemRoot::mousePressEvent(QMouseEvent *event)
 
 void PopupMenuItemRoot::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onChoose)
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        choose();
+}
+
+void PopupMenuItemRoot::choose()
+{
+    if (m_onChoose)
         m_onChoose();
 }
 
 void PopupMenuItemRoot::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onChoose)
-        m_onChoose();
-    else
-        QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        choose();
+        return;
+    }
+    // Handled here: the scroll area around the entries would take the arrows for scrolling.
+    auto *popup = qobject_cast<CategoryPopup *>(window());
+    if (popup && popup->moveFocus(this, event->key()))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 CategoryPopup::CategoryPopup(AppScope &scope, const QStringList &names,
                              std::function<void(const QString &)> onChoose, QWidget *parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
+    installCategoryMenuAccessibility();
     setObjectName(QStringLiteral("categoryPopup"));
+    setAccessibleName(scope.langKey().libraryMenu());
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     // A long list scrolls inside the popup instead of running off the screen.
@@ -142,6 +156,37 @@ CategoryPopup::CategoryPopup(AppScope &scope, const QStringList &names,
         layout->addWidget(entry);
         m_entries << entry;
     }
+}
+
+void CategoryPopup::focusEntry(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    m_entries[index]->setFocus(Qt::TabFocusReason);
+    m_scroll->ensureWidgetVisible(m_entries[index], 0, 0);
+}
+
+bool CategoryPopup::moveFocus(PopupMenuItemRoot *entry, int key)
+{
+    const int at = m_entries.indexOf(entry);
+    const int last = int(m_entries.size()) - 1;
+    switch (key) {
+    case Qt::Key_Up: focusEntry(at <= 0 ? last : at - 1); return true;
+    case Qt::Key_Down: focusEntry(at >= last ? 0 : at + 1); return true;
+    case Qt::Key_Home: focusEntry(0); return true;
+    case Qt::Key_End: focusEntry(last); return true;
+    default: return false;
+    }
+}
+
+void CategoryPopup::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit dismissed();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CategoryPopup::paintEvent(QPaintEvent *)

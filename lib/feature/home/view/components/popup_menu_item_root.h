@@ -19,6 +19,8 @@ public:
     bool isLast() const { return m_isLast; }
     bool isEnter() const { return m_isEnter; }
     QSize sizeHint() const override;
+    // Opens the entry's category, as a click or Enter does.
+    void choose();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,7 +38,8 @@ private:
     bool m_isEnter = false;
 };
 
-// The pop-up list of category names, on a dark background with rounded corners.
+// The pop-up list of category names, on a dark background with rounded corners. A menu for the keyboard
+// and assistive technology: Up/Down (wrapping), Home/End move, Enter opens, Escape closes.
 class CategoryPopup : public QWidget {
     Q_OBJECT
 public:
@@ -46,10 +49,18 @@ public:
     QList<PopupMenuItemRoot *> entries() const { return m_entries; }
     // Sizes the popup to its entries, scrolling them when they need more than `maximum`.
     void fitHeight(int maximum);
+    void focusEntry(int index);
+    // Moves the focus from `entry` for a navigation key; false for any other key.
+    bool moveFocus(PopupMenuItemRoot *entry, int key);
+
+signals:
+    // Closed with Escape, nothing chosen.
+    void dismissed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QList<PopupMenuItemRoot *> m_entries;
