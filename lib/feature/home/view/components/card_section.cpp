@@ -1,5 +1,6 @@
 #include "card_section.h"
 
+#include "home_accessibility.h"
 #include "components/rounded_path.h"
 #include "components/svg_image.h"
 #include "config/assets/asset_bundle.h"
@@ -22,6 +23,7 @@ CardSection::CardSection(AppScope &scope, const QString &image, const QString &t
     : QWidget(parent), m_scope(scope), m_title(title), m_onTap(std::move(onTap)), m_width(width),
       m_titleSize(titleSize)
 {
+    installHomeAccessibility();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
@@ -125,14 +127,20 @@ void CardSection::mousePressEvent(QMouseEvent *event)
 
 void CardSection::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tap();
+}
+
+void CardSection::tap()
+{
+    if (m_onTap)
         m_onTap();
 }
 
 void CardSection::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onTap)
-        m_onTap();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        tap();
     else
         QWidget::keyPressEvent(event);
 }

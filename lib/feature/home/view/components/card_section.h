@@ -20,6 +20,8 @@ public:
     void setTitle(const QString &title);
     void setCardWidth(double width, std::optional<double> height);
     QString title() const { return m_title; }
+    // Opens what the card stands for, as a click or Enter does.
+    void tap();
     double cardWidth() const { return m_width; }
     bool imageCovers() const { return m_width > coverAbove; }
     int imageMargin() const { return imageCovers() ? coverMargin : fitMargin; }

@@ -5,8 +5,11 @@
 #include "components/app_icon.h"
 #include "popup_menu_item_root.h"
 
+#include <QAccessible>
+#include <QEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 CategoryMenuButton::CategoryMenuButton(QWidget *parent) : QAbstractButton(parent)
 {
@@ -37,7 +40,7 @@ CardWithCustomLibrary::CardWithCustomLibrary(AppScope &scope, double width, std:
                              std::move(onTap), width, 1.22 * width, 35, this);
     m_card->setObjectName(QStringLiteral("smartAssistantCard"));
     m_menuButton = new CategoryMenuButton(this);
-    m_menuButton->setAccessibleName(scope.langKey().smartAssistant());
+    m_menuButton->setAccessibleName(scope.langKey().libraryMenu());
     m_menuButton->hide();
     connect(m_menuButton, &QAbstractButton::clicked, this, &CardWithCustomLibrary::openPopup);
     placeChildren();
@@ -63,6 +66,13 @@ void CardWithCustomLibrary::setCategories(const QStringList &names)
     m_menuButton->setVisible(!names.isEmpty());
     if (m_popup)
         m_popup->close();
+}
+
+void CardWithCustomLibrary::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_menuButton->setAccessibleName(m_scope.langKey().libraryMenu());
+    QWidget::changeEvent(event);
 }
 
 void CardWithCustomLibrary::placeChildren()
@@ -92,7 +102,14 @@ void CardWithCustomLibrary::openPopup()
     x = std::clamp(x, window.left() + 8, std::max(window.left() + 8, window.right() - 8 - popup->width()));
     y = std::clamp(y, window.top() + 8, std::max(window.top() + 8, window.bottom() - 8 - popup->height()));
     popup->move(x, y);
-    connect(popup, &CategoryPopup::dismissed, m_menuButton, [this] { m_menuButton->setFocus(Qt::PopupFocusReason); });
+    connect(popup, &CategoryPopup::dismissed, m_menuButton, [this] {
+        // Once the pop-up has gone. Focus that only comes back is not announced: say it explicitly.
+        QTimer::singleShot(0, m_menuButton, [this] {
+            m_menuButton->setFocus(Qt::PopupFocusReason);
+            QAccessibleEvent focus(m_menuButton, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        });
+    });
     popup->show();
     popup->focusEntry(0);
 }

@@ -1,7 +1,7 @@
 #include "popup_menu_item_root.h"
 
 #include "app_scope.h"
-#include "category_menu_accessible.h"
+#include "home_accessibility.h"
 #include "components/app_icon.h"
 #include "config/extension/context_extension.h"
 #include "core/custom_text/app_text.h"
@@ -124,7 +124,7 @@ CategoryPopup::CategoryPopup(AppScope &scope, const QStringList &names,
                              std::function<void(const QString &)> onChoose, QWidget *parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
-    installCategoryMenuAccessibility();
+    installHomeAccessibility();
     setObjectName(QStringLiteral("categoryPopup"));
     setAccessibleName(scope.langKey().libraryMenu());
     setAttribute(Qt::WA_TranslucentBackground);
