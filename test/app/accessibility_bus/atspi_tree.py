@@ -89,6 +89,11 @@ class FocusTracker:
         self.focused = []
         pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
 
+    def forget(self):
+        """Only focus changes from now on count."""
+        settle()
+        self.focused.clear()
+
     def _on_focus(self, event):
         if event.detail1:
             self.focused.append(event.source)

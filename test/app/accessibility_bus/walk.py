@@ -21,6 +21,7 @@ import atspi_tree as bus
 LANGUAGES = ["ar", "en", "tr", "tw"]
 QUESTION = {"ar": "ما هي عاصمة غانا", "en": "What is the capital of Ghana", "tr": "Gana'nın başkenti neresidir",
             "tw": "Ghana ahenkuro ne he"}
+LIBRARY_PATHS = {"ar": "rensko_ar.json", "en": "rensko.json", "tr": "rensko_tr.json", "tw": "rensko_gn.json"}
 FIELD_ROLES = {bus.pyatspi.ROLE_ENTRY, bus.pyatspi.ROLE_TEXT, bus.pyatspi.ROLE_COMBO_BOX}
 
 
@@ -60,17 +61,33 @@ class Walk:
                     "chatbaseApiKey=0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0\nchatbaseChatbotId=tolvik-standin-doc1\n"
                     f"updatePublisherIdentity={self.identity}\n"
                     "[maker]\nname=Nordvik Studio\nwebAddress=https://nordvik.example\n")
-        env = dict(os.environ, HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=os.path.join(root, "config"),
-                   XDG_DATA_HOME=os.path.join(root, "data"), XDG_CACHE_HOME=os.path.join(root, "cache"),
-                   TOLVIK_CONFIG=config, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        env.pop("QT_QPA_PLATFORM", None)
+        self.env = dict(os.environ, HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=os.path.join(root, "config"),
+                        XDG_DATA_HOME=os.path.join(root, "data"), XDG_CACHE_HOME=os.path.join(root, "cache"),
+                        TOLVIK_CONFIG=config, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.env.pop("QT_QPA_PLATFORM", None)
         self.log = open(os.path.join(root, "tolvik.log"), "w+", encoding="utf-8")
-        self.app_process = subprocess.Popen([self.tolvik], env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.processes.append(self.app_process)
         self.focus = bus.FocusTracker()
+        self.start_app()
+
+    def start_app(self):
+        self.app_process = subprocess.Popen([self.tolvik], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.processes.append(self.app_process)
         self.app = bus.find_app("tolvik", timeout=60)
         if self.app is None:
             raise AssertionError("the app never appeared on the accessibility bus")
+
+    def restart_in(self, code):
+        """The language menu never offers Twi: the app starts again with it stored."""
+        self.app_process.terminate()
+        self.app_process.wait(20)
+        box = os.path.join(self.home.name, "data/tolvik/appConfig.json")
+        with open(box, encoding="utf-8") as f:
+            stored = json.load(f)
+        stored["langKey"] = code
+        with open(box, "w", encoding="utf-8") as f:
+            json.dump(stored, f)
+        bus.settle(1.0)
+        self.start_app()
 
     def stop(self):
         for process in reversed(self.processes):
@@ -190,14 +207,28 @@ class Walk:
         subprocess.run(["xdotool", "key", "Escape"], check=False)
         bus.settle(0.5)
 
+    def open_category_menu(self, code, expected):
+        """Presses the category button until the menu of this language's categories takes the focus (right
+        after a language change the new library may still be loading). The focused entry, or None."""
+        deadline = time.monotonic() + 40
+        while time.monotonic() < deadline:
+            button, _ = self.wait_for_control(self.text(code, "libraryMenu"), timeout=20)
+            if button is None:
+                raise AssertionError(f"[{code}] no category button named '{self.text(code, 'libraryMenu')}'")
+            self.focus.forget()
+            bus.activate(button)
+            entry = self.focus.wait_for(lambda n: n.role == bus.pyatspi.ROLE_MENU_ITEM, 5)
+            if entry is not None and self.menu_shows(entry, expected):
+                return entry
+            subprocess.run(["xdotool", "key", "Escape"], check=False)
+            time.sleep(1)
+        return None
+
     def walk_category_menu(self, code):
-        button, nodes = self.wait_for_control(self.text(code, "libraryMenu"), timeout=20)
-        if button is None:
-            raise AssertionError(f"[{code}] no category button named '{self.text(code, 'libraryMenu')}' on the bus")
-        bus.activate(button)
-        entry = self.focus.wait_for(lambda n: n.role == bus.pyatspi.ROLE_MENU_ITEM)
+        expected = self.categories(code)
+        entry = self.open_category_menu(code, expected)
         if entry is None:
-            raise AssertionError(f"[{code}] opening the category menu focused no menu item")
+            raise AssertionError(f"[{code}] the category button never opened a menu of {sorted(expected)}")
         menu = entry.accessible.parent
         while menu is not None and menu.getRole() != bus.pyatspi.ROLE_POPUP_MENU:
             menu = menu.parent
@@ -210,21 +241,37 @@ class Walk:
         if len(entries) < 2:
             raise AssertionError(f"[{code}] the category menu shows {len(entries)} entries")
         # The real keyboard moves through the entries and closes the menu.
+        self.focus.forget()
         subprocess.run(["xdotool", "key", "Down"], check=False)
         moved = self.focus.wait_for(lambda n: n.role == bus.pyatspi.ROLE_MENU_ITEM and n.name == entries[1].name)
         if moved is None:
             self.fail(code, "category menu", "Down does not move to the next entry")
+        self.focus.forget()
         subprocess.run(["xdotool", "key", "Escape"], check=False)
         back = self.focus.wait_for(lambda n: n.name == self.text(code, "libraryMenu"))
         if back is None:
             self.fail(code, "category menu", "Escape does not return to the category button")
-        button, _ = self.wait_for_control(self.text(code, "libraryMenu"), timeout=10)
-        bus.activate(button)
-        entry = self.focus.wait_for(lambda n: n.role == bus.pyatspi.ROLE_MENU_ITEM and n.name == entries[0].name)
+        entry = self.open_category_menu(code, expected)
         if entry is None:
             raise AssertionError(f"[{code}] the category menu did not open again")
         bus.activate(entry)
         self.walk_library_chat(code)
+
+    def categories(self, code):
+        """The top-level folders of the language's library, as the content server has it."""
+        with urllib.request.urlopen(f"{self.base}/web/Data/{LIBRARY_PATHS[code]}", timeout=10) as reply:
+            items = json.loads(reply.read().decode("utf-8"))[1:]
+        return {item["tags"][0] for item in items if item.get("enable") and item.get("tags")}
+
+    @staticmethod
+    def menu_shows(entry, expected):
+        try:
+            parent = entry.accessible.parent
+            children = [parent.getChildAtIndex(i) for i in range(parent.childCount)]
+            names = {child.name for child in children if child is not None}
+        except Exception:  # the menu closed while it was read
+            return False
+        return entry.name in expected and names <= expected
 
     def walk_library_chat(self, code):
         nodes = bus.wait_for(self.app, lambda ns: self.find(ns, self.text(code, "goBack")) is not None, 20)
@@ -280,21 +327,29 @@ class Walk:
         self.check_screen(code, "language menu", nodes)
         bus.activate(node)
 
+    def walk_language(self, code):
+        self.walk_home(code)
+        self.walk_category_menu(code)
+        self.walk_home(code)
+        self.walk_chat(code, "smartAssistant", "smart chat")
+        self.walk_home(code)
+        self.walk_chat(code, "privateAssistant", "private chat")
+        self.walk_home(code)
+        self.walk_about(code)
+
     def run(self):
         self.start()
         self.walk_home("ar")
         self.walk_update_offer("ar")
-        for index, code in enumerate(LANGUAGES):
-            self.walk_home(code)
-            self.walk_category_menu(code)
-            self.walk_home(code)
-            self.walk_chat(code, "smartAssistant", "smart chat")
-            self.walk_home(code)
-            self.walk_chat(code, "privateAssistant", "private chat")
-            self.walk_home(code)
-            self.walk_about(code)
-            if index + 1 < len(LANGUAGES):
-                self.change_language(code, LANGUAGES[index + 1])
+        offered = ["ar", "en", "tr"]
+        for index, code in enumerate(offered):
+            self.walk_language(code)
+            if index + 1 < len(offered):
+                self.change_language(code, offered[index + 1])
+        self.restart_in("tw")
+        self.walk_home("tw")
+        self.walk_update_offer("tw")
+        self.walk_language("tw")
 
 
 def main():

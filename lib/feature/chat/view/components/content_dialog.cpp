@@ -151,6 +151,7 @@ ContentDialog::ContentDialog(ChatEvents &chat, AppScope &scope, const ChatState 
 
     m_title->setObjectName(QStringLiteral("formTitle"));
     m_title->setText(state.endPointPath);
+    setAccessibleName(state.endPointPath);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedSize(formWidth, titleHeight);
     m_title->setWordWrap(true);

@@ -128,6 +128,7 @@ QUrl AboutAppDialog::privacyPageUrl(const AppScope &scope)
 AboutAppDialog::AboutAppDialog(AppScope &scope, QWidget *owner) : ModalDialog(owner)
 {
     setObjectName(QStringLiteral("aboutAppDialog"));
+    setAccessibleName(scope.langKey().about());
     setFixedWidth(panelWidth);
     const AppLocalizations &t = scope.langKey();
     const AppSettings &settings = scope.settings();

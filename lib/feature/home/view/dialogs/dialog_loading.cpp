@@ -10,6 +10,7 @@
 DialogLoading::DialogLoading(AppScope &scope, QWidget *owner) : ModalDialog(owner)
 {
     setObjectName(QStringLiteral("dialogLoading"));
+    setAccessibleName(scope.langKey().loading());
     setFixedSize(panelSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 12, 8, 12);
