@@ -5,6 +5,7 @@
 #include "components/app_icon.h"
 #include "popup_menu_item_root.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -63,6 +64,13 @@ void CardWithCustomLibrary::setCategories(const QStringList &names)
     m_menuButton->setVisible(!names.isEmpty());
     if (m_popup)
         m_popup->close();
+}
+
+void CardWithCustomLibrary::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_menuButton->setAccessibleName(m_scope.langKey().smartAssistant());
+    QWidget::changeEvent(event);
 }
 
 void CardWithCustomLibrary::placeChildren()

@@ -38,6 +38,9 @@ public:
     CategoryPopup *popup() const { return m_popup; }
     void openPopup();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void placeChildren();
 

@@ -5,9 +5,10 @@
 #include "platform/plugin_registry.h"
 #include "platform/window_manager.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
-WindowsButton::WindowsButton(AppScope &scope, bool isLtr, QWidget *parent) : QWidget(parent), m_isLtr(isLtr)
+WindowsButton::WindowsButton(AppScope &scope, bool isLtr, QWidget *parent) : QWidget(parent), m_scope(scope), m_isLtr(isLtr)
 {
     setObjectName(QStringLiteral("windowsButton"));
     if (isLtr)
@@ -19,16 +20,28 @@ WindowsButton::WindowsButton(AppScope &scope, bool isLtr, QWidget *parent) : QWi
             wm->minimize();
     }, this);
     m_minimize->setObjectName(QStringLiteral("minimizeButton"));
-    m_minimize->setAccessibleName(QStringLiteral("Minimize"));
     m_close = new CustomIconButton(AppIcon::close, [windowManager] {
         if (WindowManager *wm = windowManager())
             wm->close();
     }, this);
     m_close->setObjectName(QStringLiteral("closeButton"));
-    m_close->setAccessibleName(QStringLiteral("Close"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_minimize);
     layout->addWidget(m_close);
+    applyTexts();
+}
+
+void WindowsButton::applyTexts()
+{
+    m_minimize->setAccessibleName(m_scope.langKey().minimizeWindow());
+    m_close->setAccessibleName(m_scope.langKey().closeWindow());
+}
+
+void WindowsButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        applyTexts();
+    QWidget::changeEvent(event);
 }

@@ -14,7 +14,13 @@ public:
     CustomIconButton *minimizeButton() const { return m_minimize; }
     CustomIconButton *closeButton() const { return m_close; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyTexts();
+
+    AppScope &m_scope;
     bool m_isLtr;
     CustomIconButton *m_minimize;
     CustomIconButton *m_close;
