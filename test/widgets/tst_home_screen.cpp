@@ -468,10 +468,11 @@ private slots:
         RadialLangMenu *menu = app.home->langMenu();
         QTRY_COMPARE(menu->animation().state(), QAbstractAnimation::Stopped);
         click(menu->items().first());
-        QVERIFY(app.waitLoaded());
-        QCOMPARE(smart->menuButton()->accessibleName(), QStringLiteral("Smart Assistant"));
+        QTRY_COMPARE(smart->menuButton()->accessibleName(), QStringLiteral("Smart Assistant"));
         QCOMPARE(buttons->minimizeButton()->accessibleName(), QStringLiteral("Minimize"));
         QCOMPARE(buttons->closeButton()->accessibleName(), QStringLiteral("Close"));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DialogLoading *>(app.home->topDialog()), 3000);
+        QVERIFY(app.waitLoaded());
         const auto arabic = [](const QString &text) {
             return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
         };
