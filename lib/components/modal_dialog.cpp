@@ -1,6 +1,9 @@
 #include "modal_dialog.h"
 
+#include "config/lang/toolkit_translations.h"
+
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -78,6 +81,20 @@ ModalDialog::ModalDialog(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::Frame
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
+    setAccessibleDescription(toolkitDialogLabel(m_alert));
+}
+
+void ModalDialog::setAlert(bool alert)
+{
+    m_alert = alert;
+    setAccessibleDescription(toolkitDialogLabel(m_alert));
+}
+
+void ModalDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setAccessibleDescription(toolkitDialogLabel(m_alert));
+    QDialog::changeEvent(event);
 }
 
 void ModalDialog::presentOver(QDialog *dialog)

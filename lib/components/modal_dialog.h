@@ -15,6 +15,8 @@ public:
     // The same for any dialog: centred over its parent's window, which is dimmed while it is open.
     static void presentOver(QDialog *dialog);
     void done(int result) override;
+    // An alert is named as one to screen readers; the default is a plain dialog.
+    void setAlert(bool alert);
 
 protected:
     // The panel's outline in the dialog's own coordinates; the default is the whole dialog, square.
@@ -24,8 +26,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     static constexpr QRgb panelColor = 0xFF252626;
     bool m_closingAllowed = false;
+    bool m_alert = false;
 };

@@ -74,6 +74,21 @@ private slots:
         QCoro::waitFor(store.remove(QStringLiteral("apiKey")));
     }
 
+    // A key with a line break would add header lines to every request: neither a stored one nor a new one is used.
+    void keyWithControlCharactersIsNeverUsed()
+    {
+        const CredentialStore store = freshStore();
+        QVERIFY(QCoro::waitFor(store.write(QStringLiteral("apiKey"), QStringLiteral("sk-old\r\nX-Injected: yes"))));
+        QTest::ignoreMessage(QtWarningMsg, "storage: the stored API key holds control characters and is not used");
+        auto storg = open(store);
+        QCOMPARE(storg->getApiKey(), QString());
+        storg->setApiKey(QStringLiteral("sk-good"));
+        QTest::ignoreMessage(QtWarningMsg, "storage: an API key with control characters was refused");
+        storg->setApiKey(QStringLiteral("sk-new\nX-Injected: yes"));
+        QCOMPARE(storg->getApiKey(), QStringLiteral("sk-good"));
+        QCoro::waitFor(store.remove(QStringLiteral("apiKey")));
+    }
+
     void keyReadLaterIsReadOnceAndYieldsToAKeySetMeanwhile()
     {
         const CredentialStore store = freshStore();

@@ -23,8 +23,10 @@ private slots:
         QTest::newRow("the bundled header's key") << "Jjin7/RUu9VH0gMv8zqqEtr6RI6M4MMUU7UNSfpWTh0=" << demoKey << demoIv
                                                   << "sk-tolvik-demo-0000000000000000" << "";
         QTest::newRow("non-ASCII text") << "3rVYcX1PHRwXt8sCmYNCFg==" << demoKey << demoIv << "مفتاح-ğ" << "";
-        QTest::newRow("malformed UTF-8 becomes U+FFFD") << "xvqn2a7oy+M4dh942hDeHw==" << demoKey << demoIv
-                                                        << "sk-\uFFFD\uFFFD-key" << "";
+        QTest::newRow("malformed UTF-8") << "xvqn2a7oy+M4dh942hDeHw==" << demoKey << demoIv << ""
+                                         << "deciphers to bytes that are not UTF-8 text";
+        QTest::newRow("a line break in the key") << "IO7VqWiqscqZgqL1CbxKiVFPs/mqnJWMUfoOqkrIF0Q=" << demoKey << demoIv << ""
+                                                 << "deciphers to text with control characters";
         QTest::newRow("padding only: an empty key") << "CxkD8EIXJm7ZuIJP5sF8SA==" << demoKey << demoIv << "" << "";
         QTest::newRow("unpadded Base64") << "CxkD8EIXJm7ZuIJP5sF8SA" << demoKey << demoIv << "" << "";
         QTest::newRow("wrong padding") << "zLJhWYVAvRarp/YJUKZoaA==" << demoKey << demoIv << "" << "bad padding";

@@ -28,8 +28,12 @@ private slots:
         QTest::newRow("header and items") << "good" << none << 2 << demoApiKey << guide;
         QTest::newRow("only null: no items, nothing stored") << "only_null" << none << 0 << none << none;
         QTest::newRow("null header") << "null_header" << none << 1 << none << none;
-        QTest::newRow("deciphered key not UTF-8") << "key_invalid_utf8" << none << 1 << "sk-\uFFFD\uFFFD-key"
-                                                  << "https://example.org/other.html";
+        QTest::newRow("deciphered key not UTF-8") << "key_invalid_utf8"
+                                                  << "\"key\" does not decipher: the key deciphers to bytes that are not UTF-8 text"
+                                                  << 0 << none << none;
+        QTest::newRow("deciphered key with a line break")
+            << "key_with_line_break" << "\"key\" does not decipher: the key deciphers to text with control characters"
+            << 0 << none << none;
         QTest::newRow("empty array") << "empty_array" << "the library document is an empty array" << 0 << none << none;
         QTest::newRow("not an array") << "not_array" << "must be a JSON array" << -1 << none << none;
         QTest::newRow("not JSON") << "not_json" << "the library document is not JSON" << -1 << none << none;
@@ -51,6 +55,8 @@ private slots:
         QTest::newRow("cmd a number") << "item_cmd_number" << "library element 1: \"cmd\" must be a string, found a number"
                                       << 0 << none << none;
         QTest::newRow("prompt missing") << "item_prompt_missing" << "library element 1: \"prompt\" is missing" << 0 << none << none;
+        QTest::newRow("a sound header before a broken item stores nothing")
+            << "header_then_bad_item" << "library element 2: \"enable\" must be a boolean, found a string" << 1 << none << none;
         QTest::newRow("enable a string, after two good items")
             << "item_enable_string" << "library element 3: \"enable\" must be a boolean, found a string" << 2 << none << none;
         QTest::newRow("tags a string") << "item_tags_string"

@@ -205,7 +205,12 @@ private slots:
                            "the cipher text has bad padding"};
         QTest::newRow("a key that deciphers to bytes that are not text")
             << "load/key_invalid_utf8.json" << true << 1
-            << QStringList{"element 0 (header): error: \"key\" deciphers to bytes that are not UTF-8 text"};
+            << QStringList{"element 0 (header): error: \"key\" does not decipher with the configured key and IV: "
+                           "the key deciphers to bytes that are not UTF-8 text"};
+        QTest::newRow("a key that deciphers to text with a line break")
+            << "load/key_with_line_break.json" << true << 1
+            << QStringList{"element 0 (header): error: \"key\" does not decipher with the configured key and IV: "
+                           "the key deciphers to text with control characters"};
         QTest::newRow("warnings alone pass")
             << "tool/warnings_only.json" << false << 0
             << QStringList{"element 1 (\"Translate\"): warning: language field #Target Language=Klingon# presets \"Klingon\"",
@@ -243,6 +248,9 @@ private slots:
         QCOMPARE(runTool({QStringLiteral("seal"), QStringLiteral("--config"), demoConfig, QStringLiteral("doc.json")}).exitCode, 2);
         QCOMPARE(runTool({QStringLiteral("check"), QStringLiteral("--config"), dir.filePath(QStringLiteral("none.conf")),
                           testData + QStringLiteral("load/good.json")}).exitCode, 2);
+        // Options the parser itself refuses are usage errors too.
+        QCOMPARE(runTool({QStringLiteral("check"), QStringLiteral("--config")}).exitCode, 2);
+        QCOMPARE(runTool({QStringLiteral("check"), QStringLiteral("--colour"), testData + QStringLiteral("load/good.json")}).exitCode, 2);
     }
 };
 

@@ -52,6 +52,8 @@ private slots:
         QCOMPARE(twi.translate("QWidgetTextControl", "Cu&t"), QStringLiteral("tuntum"));
         QCOMPARE(twi.translate("QLineEdit", "Delete"), QStringLiteral("Pepa"));
         QCOMPARE(twi.translate("QLineEdit", "Select All"), QString()); // stays English
+        QCOMPARE(twi.translate("QSpiAccessibleBridge", "dialog"), QStringLiteral("Akonta"));
+        QCOMPARE(twi.translate("QSpiAccessibleBridge", "alert message"), QStringLiteral("Ankasa"));
         const MaterialLocalizationTW texts;
         QCOMPARE(texts.bottomSheetLabel, QStringLiteral("Nkɔmbɔtɔ Dwuma"));
         QVERIFY(MaterialLocalizationKaDelegate::isSupported(QStringLiteral("tw")));

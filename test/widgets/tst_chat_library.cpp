@@ -111,6 +111,10 @@ private slots:
                 || fitted.pixelSize() == 12);
         QCOMPARE(fontToFit(font, QStringLiteral("x").repeated(300), 100, 16).pixelSize(), 12);
         QCOMPARE(fontToFit(font, QStringLiteral("Poem"), 200, 18).pixelSize(), 18);
+        // Deep levels are drawn at their own smaller size, never in the default font.
+        QCOMPARE(fontToFit(font, QStringLiteral("Poem"), 200, 10).pixelSize(), 10);
+        QCOMPARE(fontToFit(font, QStringLiteral("x").repeated(300), 100, 8).pixelSize(), 8);
+        QCOMPARE(fontToFit(font, QStringLiteral("Poem"), 200, 0).pixelSize(), ItemDrawableLibrary::smallestTextSize);
     }
 
     void formHeightRule_data()

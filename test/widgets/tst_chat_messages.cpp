@@ -198,6 +198,35 @@ private slots:
         QCOMPARE(f.windows()->input()->field()->toPlainText(), QStringLiteral("my question"));
     }
 
+    // Answers carry addresses with characters a strict parser refuses; the link still opens, encoded.
+    void linksWithUnusualCharactersOpen_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("bar") << QStringLiteral("https://example.com/a|b") << QStringLiteral("https://example.com/a%7Cb");
+        QTest::newRow("braces") << QStringLiteral("https://example.com/q?x={y}") << QStringLiteral("https://example.com/q?x=%7By%7D");
+        QTest::newRow("caret") << QStringLiteral("http://example.com/x^2") << QStringLiteral("http://example.com/x%5E2");
+        QTest::newRow("non-ASCII path") << QStringLiteral("https://example.com/çay") << QStringLiteral("https://example.com/%C3%A7ay");
+    }
+    void linksWithUnusualCharactersOpen()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, opened);
+        ChatScreenFixture f(QStringLiteral("en"), false, true, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        const QList<ChatModelPtr> shown = models({{QStringLiteral("q"), 0}, {QStringLiteral("open ") + address + QStringLiteral(" now"), 1}});
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = shown; }));
+        list(f)->flush();
+        f.tapEvents();
+        ChatMassageItem *answer = list(f)->itemAt(1);
+        const std::optional<QPoint> link = linkPoint(answer->textView());
+        QVERIFY(link);
+        QTest::mouseClick(answer->textView(), Qt::LeftButton, {}, *link);
+        QCOMPARE(f.sentOf<LaunchUrlText>().size(), 1);
+        const QString url = f.sentOf<LaunchUrlText>().first().url;
+        QCOMPARE(url, opened);
+        QVERIFY(QUrl(url, QUrl::StrictMode).isValid());
+    }
     void titleBannerOnlyInLibraryMode_data()
     {
         QTest::addColumn<bool>("isLibrary");

@@ -225,13 +225,34 @@ private slots:
         QCOMPARE(target->width(), DeleteTarget::filledSize);
         MicFollower *follower = f.windows()->micFollower();
         QVERIFY(!follower->isVisible());
+        // The icon is drawn centred on the point the engine tests against the bin, in window coordinates.
+        const auto drawn = [&] { return QRectF(follower->mapTo(f.window(), QPoint()), QSizeF(follower->size())); };
         f.state().recordOffsetStream->add(QPointF(300, 400));
         QVERIFY(follower->isVisible());
-        QCOMPARE(follower->pos(), QPoint(300, 400));
+        QCOMPARE(drawn().center(), QPointF(300, 400) + QPointF(12, 45));
         f.state().recordOffsetStream->add(QPointF(-200, -200));
         QVERIFY(!f.window()->rect().intersects(QRect(follower->mapTo(f.window(), QPoint()), follower->size())));
         f.screen->render(f.stateWith([](ChatState &s) { s.isRecordAudio = false; }));
         QVERIFY(!target->isVisible());
+    }
+
+    // Dragged so that the icon is seen on the bin, the engine counts the drop there; just beside it, not.
+    void theFollowerIsSeenWhereTheDropCounts()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, false);
+        QVERIFY(f.waitOpened());
+        f.screen->render(f.stateWith([](ChatState &s) { s.isRecordAudio = true; }));
+        DeleteTarget *target = f.windows()->deleteTarget();
+        MicFollower *follower = f.windows()->micFollower();
+        const QPointF bin = target->paintedBounds().center();
+        const QPointF onTheBin = bin - MicFollower::dropPoint;
+        f.screen->events().add(AddOffsetToStream{onTheBin});
+        QTRY_VERIFY(f.state().isInCancelAudio);
+        const QRectF seen(follower->mapTo(f.window(), QPoint()), QSizeF(follower->size()));
+        QVERIFY(seen.contains(bin));
+        f.screen->render(f.stateWith([](ChatState &s) { s.isRecordAudio = true; }));
+        f.screen->events().add(AddOffsetToStream{onTheBin - QPointF(0, 38)});
+        QTRY_VERIFY(!f.state().isInCancelAudio);
     }
 
     void backArrowReplacesTheStackWithHome()

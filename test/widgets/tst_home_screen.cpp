@@ -507,6 +507,37 @@ private slots:
         QVERIFY(!menu->anchoredRight());
         QCOMPARE(menu->mapTo(app.home, QPoint(0, 0)).x(), 0);
     }
+
+    // What a screen reader hears follows the interface language at once, on every control that stays.
+    void accessibleTextsFollowTheLanguage()
+    {
+        HomeHarness app(*standIn, QStringLiteral("ar"));
+        QVERIFY(app.waitLoaded());
+        CardWithCustomLibrary *smart = app.cards()->smartCard();
+        QCOMPARE(smart->menuButton()->accessibleName(), QStringLiteral("قائمة المكتبة"));
+        WindowsButton *buttons = app.h.app->findChild<WindowsButton *>();
+        QVERIFY(buttons);
+        const QString arabicClose = buttons->closeButton()->accessibleName();
+        QVERIFY(arabicClose != QStringLiteral("Close"));
+        click(app.bottomBar()->switcher());
+        RadialLangMenu *menu = app.home->langMenu();
+        QTRY_COMPARE(menu->animation().state(), QAbstractAnimation::Stopped);
+        click(menu->items().first());
+        QTRY_COMPARE(smart->menuButton()->accessibleName(), QStringLiteral("Library menu"));
+        QCOMPARE(buttons->minimizeButton()->accessibleName(), QStringLiteral("Minimize"));
+        QCOMPARE(buttons->closeButton()->accessibleName(), QStringLiteral("Close"));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DialogLoading *>(app.home->topDialog()), 3000);
+        QVERIFY(app.waitLoaded());
+        const auto arabic = [](const QString &text) {
+            return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+        };
+        for (QWidget *widget : app.h.app->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(app.h.app.get()))
+                continue;
+            const QString said = widget->accessibleName() + widget->accessibleDescription() + widget->toolTip();
+            QVERIFY2(!arabic(said), qPrintable(widget->metaObject()->className() + QStringLiteral(": ") + said));
+        }
+    }
 };
 
 QTEST_MAIN(TestHomeScreen)

@@ -1,4 +1,6 @@
 #include "components/icon_button.h"
+#include "components/modal_dialog.h"
+#include "config/lang/toolkit_translations.h"
 #include "components/text_costom.h"
 #include "config/assets/asset_bundle.h"
 #include "core/custom_text/app_text.h"
@@ -32,6 +34,33 @@ class TestSharedComponents : public QObject {
     }
 
 private slots:
+    // The toolkit names a dialog's kind in the interface language, Twi included, and follows a change at once.
+    void dialogsAreNamedInTheToolkitLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("tw") << QStringLiteral("tw") << QStringLiteral("Akonta") << QStringLiteral("Ankasa");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("dialog") << QStringLiteral("alert message");
+        QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("iletişim kutusu") << QStringLiteral("uyarı iletisi");
+    }
+    void dialogsAreNamedInTheToolkitLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, dialog);
+        QFETCH(QString, alert);
+        QWidget owner;
+        ToolkitTranslations toolkit;
+        toolkit.apply(QStringLiteral("ar"));
+        auto *plain = new ModalDialog(&owner);
+        auto *warning = new ModalDialog(&owner);
+        warning->setAlert(true);
+        QCOMPARE(plain->accessibleDescription(), QStringLiteral("حواريّ"));
+        toolkit.apply(lang);
+        QTRY_COMPARE(plain->accessibleDescription(), dialog);
+        QCOMPARE(warning->accessibleDescription(), alert);
+    }
+
     void assetTableNamesBundledFiles()
     {
         ScreenHarness h;

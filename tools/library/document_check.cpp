@@ -96,10 +96,7 @@ public:
         if (!cipher)
             return;
         try {
-            const QByteArray plain = decipherLibraryBytes(cipherText, cipher->key, cipher->iv);
-            if (!decodeUtf8Strictly(plain))
-                error(where, QStringLiteral("\"key\" deciphers to bytes that are not UTF-8 text (wrong key or IV?)"));
-            else if (plain.trimmed().isEmpty())
+            if (decipherLibraryKey(cipherText, cipher->key, cipher->iv).trimmed().isEmpty())
                 error(where, QStringLiteral("\"key\" deciphers to an empty model API key"));
         } catch (const TextError &failure) {
             error(where, QStringLiteral("\"key\" does not decipher with the configured key and IV: ") + failure.text());

@@ -19,7 +19,7 @@ struct CipherSettings {
 };
 
 // Checks a library document's bytes against every rule of the format and the template pitfalls.
-// With cipher settings, the header's "key" must also decipher to UTF-8 text.
+// With cipher settings, the header's "key" must also decipher to a key fit for a request header.
 QList<Finding> checkLibraryDocument(const QByteArray &bytes, const std::optional<CipherSettings> &cipher);
 
 bool hasErrors(const QList<Finding> &findings);

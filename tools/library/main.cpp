@@ -123,7 +123,13 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("key-file"), QStringLiteral("File holding the model API key (seal)."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("config"), QStringLiteral("Tolvik configuration with the cipher key and IV."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("source"), QStringLiteral("Address of the private assistant's source document (seal)."), QStringLiteral("url")});
-    parser.process(app);
+    // process() would exit with 1 on a missing option value or an unknown option; those are usage errors.
+    if (!parser.parse(app.arguments())) {
+        err() << "tolvik-library: " << parser.errorText() << Qt::endl << parser.helpText();
+        return usage;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp();
 
     QStringList arguments = parser.positionalArguments();
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();

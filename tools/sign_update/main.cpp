@@ -17,6 +17,10 @@ const char *usage =
     "  tolvik-sign-update sign KEY_FILE ARCHIVE     write the detached signature ARCHIVE.sig\n"
     "  tolvik-sign-update verify IDENTITY ARCHIVE   check ARCHIVE.sig against a publisher identity\n";
 
+struct UsageError : TextError {
+    using TextError::TextError;
+};
+
 QTextStream &out()
 {
     static QTextStream stream(stdout);
@@ -54,6 +58,16 @@ QString identityOf(const QString &keyFile)
     return identity;
 }
 
+// A malformed identity is named as such rather than reported as a signature that does not verify.
+void checkIdentity(const QString &identity)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(identity.toLatin1(), QByteArray::Base64Encoding
+                                                                                 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != UpdateSignature::publicKeySize)
+        throw UsageError(QStringLiteral("\"%1\" is no publisher identity: it must be the Base64 text of a 32-byte "
+                                        "Ed25519 public key").arg(identity));
+}
+
 int run(const QStringList &args)
 {
     const QString command = args.value(0);
@@ -75,6 +89,7 @@ int run(const QStringList &args)
         return 0;
     }
     if (command == QLatin1String("verify") && args.size() == 3) {
+        checkIdentity(args[1]);
         const QByteArray signature = readWhole(args[2] + QStringLiteral(".sig"));
         if (!UpdateSignature::verify(readWhole(args[2]), signature, args[1])) {
             err() << "the signature does not verify" << Qt::endl;
@@ -94,6 +109,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     try {
         return run(app.arguments().mid(1));
+    } catch (const UsageError &error) {
+        err() << "tolvik-sign-update: " << error.text() << Qt::endl;
+        return 2;
     } catch (const TextError &error) {
         err() << "tolvik-sign-update: " << error.text() << Qt::endl;
         return 1;

@@ -15,5 +15,10 @@ QString MaterialLocalizationKaDelegate::translate(const char *, const char *sour
         return m_texts.deleteButtonTooltip;
     if (source == "Back" || source == "&Back")
         return m_texts.backButtonTooltip;
+    // The kinds of window a screen reader names.
+    if (source == "dialog")
+        return m_texts.dialogLabel;
+    if (source == "alert message")
+        return m_texts.alertDialogLabel;
     return {};
 }

@@ -41,3 +41,8 @@ void ToolkitTranslations::apply(const QString &languageCode)
         QCoreApplication::sendEvent(app, &change);
     }
 }
+
+QString toolkitDialogLabel(bool alert)
+{
+    return QCoreApplication::translate("QSpiAccessibleBridge", alert ? "alert message" : "dialog");
+}

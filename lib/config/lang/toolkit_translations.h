@@ -19,3 +19,7 @@ private:
     std::unique_ptr<QTranslator> m_qtbase;
     std::unique_ptr<QTranslator> m_twi;
 };
+
+// The toolkit's own label for a dialog (or an alert), in the language whose texts are installed: what
+// a screen reader says for the dialog's kind.
+QString toolkitDialogLabel(bool alert = false);

@@ -1,16 +1,29 @@
 #include "app_settings.h"
 
+#include "config/settings/config_file.h"
+#include "data/helper/header_safe.h"
+
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
 
-QString read(const QSettings &ini, const char *key, const QString &fallback)
+QString read(const ConfigFile &ini, const char *key, const QString &fallback)
 {
-    return ini.value(QLatin1String(key), fallback).toString().trimmed();
+    return ini.values.value(QLatin1String(key), fallback);
+}
+
+// Secrets that go into request headers or bodies: one with a control character is no key at all, and
+// sending it could smuggle header lines into every request.
+void dropUnsendable(QString &secret, const char *name)
+{
+    if (isHeaderSafe(secret))
+        return;
+    secret.clear();
+    qWarning().noquote() << "configuration:" << QLatin1String(name) << "holds control characters and cannot be sent - left out";
 }
 
 void warnIfCleartext(const QString &name, const QString &address)
@@ -41,7 +54,14 @@ AppSettings AppSettings::load(const QString &path)
         qDebug().noquote() << "configuration: no file at" << path << "- using built-in defaults";
         return s;
     }
-    QSettings ini(path, QSettings::IniFormat);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "configuration: could not read" << path << "-" << file.errorString() << "- using built-in defaults";
+        return s;
+    }
+    const ConfigFile ini = ConfigFile::parse(file.readAll());
+    for (const QString &problem : ini.problems)
+        qWarning().noquote() << "configuration:" << problem << "- ignored";
     s.contentBaseUrl = read(ini, "servers/contentBaseUrl", s.contentBaseUrl);
     s.openAiBaseUrl = read(ini, "servers/openAiBaseUrl", s.openAiBaseUrl);
     s.chatbaseBaseUrl = read(ini, "servers/chatbaseBaseUrl", s.chatbaseBaseUrl);
@@ -63,8 +83,9 @@ AppSettings AppSettings::load(const QString &path)
     s.makerPrivacyPage = read(ini, "maker/privacyPage", s.makerPrivacyPage);
     s.makerSupportEmail = read(ini, "maker/supportEmail", s.makerSupportEmail);
 
-    if (ini.status() != QSettings::NoError)
-        qWarning().noquote() << "configuration: could not read" << path << "- using built-in defaults where unreadable";
+    dropUnsendable(s.chatbaseApiKey, "secrets/chatbaseApiKey");
+    dropUnsendable(s.chatbaseChatbotId, "secrets/chatbaseChatbotId");
+    dropUnsendable(s.speechGenToken, "secrets/speechGenToken");
     const std::pair<const char *, QString> servers[] = {
         {"contentBaseUrl", s.contentBaseUrl}, {"openAiBaseUrl", s.openAiBaseUrl},
         {"chatbaseBaseUrl", s.chatbaseBaseUrl}, {"speechGenBaseUrl", s.speechGenBaseUrl},

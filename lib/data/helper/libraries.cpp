@@ -45,6 +45,9 @@ void LibraryRensko::loadFromDocument(const QString &document, const HeaderSink &
 {
     QJsonArray elements = LibraryFormat::parseDocument(document);
     startItems();
+    // The header is stored only once every element has been accepted: a refused document changes
+    // no stored key or address.
+    std::optional<std::pair<QString, QString>> headerToStore;
     if (!elements.isEmpty()) {
         const QJsonValue header = elements.first();
         const QStringList problems = LibraryFormat::headerProblems(header);
@@ -53,8 +56,7 @@ void LibraryRensko::loadFromDocument(const QString &document, const HeaderSink &
         if (header.isObject()) {
             const QString cipherText = header[QLatin1String("key")].toString();
             const QString source = header[QLatin1String("source")].toString();
-            const QString apiKey = loadEncrpteValue(cipherText);
-            storeHeader(apiKey, source);
+            headerToStore.emplace(loadEncrpteValue(cipherText), source);
         }
     }
     if (elements.isEmpty())
@@ -67,6 +69,8 @@ void LibraryRensko::loadFromDocument(const QString &document, const HeaderSink &
             throw TextError(QStringLiteral("library element %1: %2").arg(i + 1).arg(error.text()));
         }
     }
+    if (headerToStore)
+        storeHeader(headerToStore->first, headerToStore->second);
 }
 
 QString LibraryRensko::loadEncrpteValue(const QString &cipherText) const

@@ -27,13 +27,13 @@ public:
     // and items appended before a failure stay.
     const std::optional<QList<SingleLibrary>> &items() const { return m_items; }
 
-    // Fetches the document of the current interface language (bundled copy as fallback), stores the
-    // header's deciphered key and source address in the app storage, and fills items.
+    // Fetches the document of the current interface language (bundled copy as fallback), fills items
+    // and, once the whole document is accepted, stores the header's deciphered key and source address.
     // Throws TextError with the message for the user, or the text of the parsing failure.
     QCoro::Task<> loadFromApi(AppScope &scope);
 
     // The parsing steps of a load. `storeHeader` gets the deciphered key and the source address once
-    // both are read and the key deciphered. Throws TextError.
+    // the whole document is accepted, never for a refused one. Throws TextError.
     using HeaderSink = std::function<void(const QString &apiKey, const QString &source)>;
     void loadFromDocument(const QString &document, const HeaderSink &storeHeader);
 

@@ -1,6 +1,8 @@
 #include "library_cipher.h"
 
 #include "core/text_error.h"
+#include "data/helper/header_safe.h"
+#include "data/helper/strict_utf8.h"
 
 #include <openssl/evp.h>
 
@@ -51,9 +53,7 @@ QByteArray runCipher(const QByteArray &input, const QString &cipherKey, const QS
     return output;
 }
 
-} // namespace
-
-QByteArray decipherLibraryBytes(const QString &base64, const QString &cipherKey, const QString &cipherIv)
+QByteArray decipheredBytes(const QString &base64, const QString &cipherKey, const QString &cipherIv)
 {
     auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::Base64Encoding
                                                                          | QByteArray::AbortOnBase64DecodingErrors);
@@ -62,12 +62,22 @@ QByteArray decipherLibraryBytes(const QString &base64, const QString &cipherKey,
     return runCipher(*decoded, cipherKey, cipherIv, false);
 }
 
+} // namespace
+
 QString decipherLibraryKey(const QString &base64, const QString &cipherKey, const QString &cipherIv)
 {
-    return QString::fromUtf8(decipherLibraryBytes(base64, cipherKey, cipherIv));
+    // A wrong key or IV can still pass the padding check; what it yields is then rarely clean text.
+    const std::optional<QString> text = decodeUtf8Strictly(decipheredBytes(base64, cipherKey, cipherIv));
+    if (!text)
+        throw TextError(QStringLiteral("the key deciphers to bytes that are not UTF-8 text (wrong key or IV?)"));
+    if (!isHeaderSafe(*text))
+        throw TextError(QStringLiteral("the key deciphers to text with control characters (wrong key or IV?)"));
+    return *text;
 }
 
 QString encipherLibraryKey(const QString &plain, const QString &cipherKey, const QString &cipherIv)
 {
+    if (!isHeaderSafe(plain))
+        throw TextError(QStringLiteral("the key must be text without control characters"));
     return QString::fromLatin1(runCipher(plain.toUtf8(), cipherKey, cipherIv, true).toBase64());
 }

@@ -1,5 +1,7 @@
 #include "app_storg.h"
 
+#include "data/helper/header_safe.h"
+
 #include <QCoroSignal>
 #include <QDebug>
 #include <QPointer>
@@ -53,6 +55,11 @@ QCoro::Task<> AppStorg::loadApiKey()
         if (!self)
             co_return;
     }
+    // A key stored before keys were checked may carry line breaks; it must never reach a header.
+    if (!isHeaderSafe(stored)) {
+        qWarning().noquote() << "storage: the stored API key holds control characters and is not used";
+        stored.clear();
+    }
     if (!m_apiKeySet)
         m_apiKey = stored;
     m_keyLoad = KeyLoad::done;
@@ -83,6 +90,10 @@ QCoro::Task<> AppStorg::setUrlPrivate(QString url)
 
 QCoro::Task<> AppStorg::setApiKey(QString key)
 {
+    if (!isHeaderSafe(key)) {
+        qWarning().noquote() << "storage: an API key with control characters was refused";
+        co_return;
+    }
     m_apiKey = key;
     m_apiKeySet = true;
     m_pendingApiKey = key;

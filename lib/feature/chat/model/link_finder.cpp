@@ -1,5 +1,7 @@
 #include "link_finder.h"
 
+#include <QUrl>
+
 namespace {
 
 bool endsAddress(QChar c)
@@ -69,4 +71,10 @@ QList<LinkSpan> findLinks(QStringView text, qsizetype offset)
         i = qMax(end, i + scheme);
     }
     return links;
+}
+
+QString openableAddress(const QString &link)
+{
+    const QUrl url(link, QUrl::TolerantMode);
+    return url.isValid() ? url.toString(QUrl::FullyEncoded) : link;
 }

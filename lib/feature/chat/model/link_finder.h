@@ -16,3 +16,7 @@ struct LinkSpan {
 // opened none. An address never spans a blank, so a growing text only needs its last word looked at
 // again.
 QList<LinkSpan> findLinks(QStringView text, qsizetype offset = 0);
+
+// The address a link opens, as the system takes it: parsed tolerantly, so characters a strict parser
+// refuses (|, {, ^, blanks, non-ASCII) come out percent-encoded. Unparsable text is returned unchanged.
+QString openableAddress(const QString &link);

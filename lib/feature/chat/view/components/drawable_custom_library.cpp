@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -74,9 +75,12 @@ const QColor ItemDrawableLibrary::openBackground{0xFF424242};
 
 QFont fontToFit(QFont font, const QString &text, int width, int size, int minimum)
 {
-    for (int s = size; s >= minimum; --s) {
+    // A size already below the shrinking limit (a deep menu level) is used as it is.
+    const int start = std::max(size, ItemDrawableLibrary::smallestTextSize);
+    const int smallest = std::min(start, minimum);
+    for (int s = start; s >= smallest; --s) {
         font.setPixelSize(s);
-        if (s == minimum || QFontMetrics(font).horizontalAdvance(text) <= width)
+        if (s == smallest || QFontMetrics(font).horizontalAdvance(text) <= width)
             break;
     }
     return font;

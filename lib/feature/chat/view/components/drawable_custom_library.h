@@ -12,7 +12,8 @@ class QLabel;
 class QVBoxLayout;
 struct ChatState;
 
-// Shrinks a font until `text` fits `width` on one line, not below `minimum` pixels.
+// Sets a font to `size` pixels and shrinks it until `text` fits `width` on one line, not below `minimum`
+// (a size already below `minimum` does not shrink).
 QFont fontToFit(QFont font, const QString &text, int width, int size, int minimum = 12);
 
 // One entry of the library menu: a row 50 high with the name centred and, for a folder, the drop-down
@@ -21,6 +22,8 @@ class ItemDrawableLibrary : public QWidget {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 50;
+    // Each level is 2 smaller than its parent, but text never gets smaller than this.
+    static constexpr int smallestTextSize = 8;
     static const QColor openBackground;
 
     ItemDrawableLibrary(ChatEvents &chat, const RoutesLibrary &item, int level, int textSize, QColor textColor,

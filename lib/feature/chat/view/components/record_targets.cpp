@@ -66,7 +66,9 @@ MicFollower::MicFollower(PositionStream *stream, QWidget *parent) : QWidget(pare
 void MicFollower::follow(QPointF position)
 {
     m_has = true;
-    move(position.toPoint());
+    const QPointF centre = position + dropPoint;
+    const QPoint topLeft = (centre - QPointF(side / 2.0, side / 2.0)).toPoint();
+    move(parentWidget() ? parentWidget()->mapFrom(window(), topLeft) : topLeft);
     show();
     raise();
 }

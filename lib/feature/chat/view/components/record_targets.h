@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,11 +29,15 @@ private:
     bool m_inCancel = false;
 };
 
-// A white microphone that follows the pointer while the microphone button is held.
+// A white microphone that follows the pointer while the microphone button is held. The positions are
+// window coordinates; the icon is centred on the point the chat engine tests against the bin, so a drop
+// counts exactly where the icon is seen.
 class MicFollower : public QWidget {
     Q_OBJECT
 public:
     static constexpr int side = 24;
+    // Where, from a position, the chat engine tests for a drop on the bin.
+    static constexpr QPointF dropPoint{12, 45};
     MicFollower(PositionStream *stream, QWidget *parent = nullptr);
     // The latest point, none before the first.
     bool hasPosition() const { return m_has; }

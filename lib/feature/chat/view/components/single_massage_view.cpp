@@ -3,6 +3,7 @@
 #include "app_scope.h"
 #include "chat_icons.h"
 #include "config/assets/asset_bundle.h"
+#include "feature/chat/model/link_finder.h"
 #include "chat_events.h"
 #include "massage_document.h"
 #include "massage_text_view.h"
@@ -68,7 +69,7 @@ ChatMassageItem::ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *par
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_textView->installEventFilter(this);
-    m_textView->setOnLink([this](const QString &url) { m_chat.add(LaunchUrlText{url}); });
+    m_textView->setOnLink([this](const QString &url) { m_chat.add(LaunchUrlText{openableAddress(url)}); });
     connect(m_readAloud, &QAbstractButton::clicked, this, [this] { m_chat.add(PlayAudioText{m_index, model()}); });
     connect(m_stopReading, &QAbstractButton::clicked, this, [this] { m_chat.add(StopPlayAudio{}); });
     connect(m_copy, &QAbstractButton::clicked, this, &ChatMassageItem::copyText);

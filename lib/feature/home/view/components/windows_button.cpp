@@ -8,8 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
-WindowsButton::WindowsButton(AppScope &scope, bool isLtr, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_isLtr(isLtr)
+WindowsButton::WindowsButton(AppScope &scope, bool isLtr, QWidget *parent) : QWidget(parent), m_scope(scope), m_isLtr(isLtr)
 {
     setObjectName(QStringLiteral("windowsButton"));
     if (isLtr)
@@ -26,15 +25,15 @@ WindowsButton::WindowsButton(AppScope &scope, bool isLtr, QWidget *parent)
             wm->close();
     }, this);
     m_close->setObjectName(QStringLiteral("closeButton"));
-    nameButtons();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_minimize);
     layout->addWidget(m_close);
+    applyTexts();
 }
 
-void WindowsButton::nameButtons()
+void WindowsButton::applyTexts()
 {
     m_minimize->setAccessibleName(m_scope.langKey().minimizeWindow());
     m_close->setAccessibleName(m_scope.langKey().closeWindow());
@@ -43,6 +42,6 @@ void WindowsButton::nameButtons()
 void WindowsButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
-        nameButtons();
+        applyTexts();
     QWidget::changeEvent(event);
 }

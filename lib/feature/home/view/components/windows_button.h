@@ -18,7 +18,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void nameButtons();
+    void applyTexts();
 
     AppScope &m_scope;
     bool m_isLtr;

@@ -18,6 +18,7 @@ constexpr int accentInset = 50;
 ErrorDialog::ErrorDialog(AppScope &scope, HomeCubit &cubit, QWidget *owner) : ModalDialog(owner)
 {
     setObjectName(QStringLiteral("errorDialog"));
+    setAlert(true);
     setFixedSize(panelSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 8);
