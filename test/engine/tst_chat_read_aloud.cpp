@@ -165,6 +165,57 @@ private slots:
         QCOMPARE(chat->state().massagesDorvi.size(), 1);
     }
 
+    // Two fetches stalled on the speech service, then the stop mark: both end, nothing keeps the chat
+    // busy, the conversation stays as it was and the next question is answered.
+    void theStopMarkEndsEveryFetch()
+    {
+        auto chat = introduced();
+        QVERIFY(chat);
+        standIn->setFault(speechPath, QStringLiteral("hang"));
+        const QString history = ChatRecorder::history(chat->state().massagesDorviApi);
+        const QList<ChatModelPtr> shown = chat->state().massagesDorvi;
+        const int from = chat->recorder->count();
+        read(*chat);
+        read(*chat);
+        QVERIFY(chat->waitFor([&] { return requestsTo(speechPath) == 2; }));
+        chat->bloc->add(CancelProcessApi{});
+        QVERIFY(chat->waitFor([&] { return toasted(*chat, QStringLiteral("Process Canceled"), from) && !chat->state().isTyping; }));
+        QVERIFY(chat->settle());
+        QCOMPARE(busyChanges(*chat, from), QStringLiteral("+-"));
+        QVERIFY(!shown.first()->audioUrl);
+        QVERIFY(player(*chat).played.isEmpty());
+
+        // A further stop with nothing in flight leaves the conversation alone too.
+        chat->bloc->add(CancelProcessApi{});
+        QVERIFY(chat->settle());
+        QCOMPARE(ChatRecorder::history(chat->state().massagesDorviApi), history);
+        QCOMPARE(chat->state().massagesDorvi, shown);
+
+        chat->bloc->add(SendMassage{.content = QStringLiteral("still there?")});
+        QVERIFY(chat->waitForMessages(3));
+        QCOMPARE(chat->state().massagesDorvi.last()->content, QStringLiteral("Answer: still there?"));
+    }
+
+    // Two fetches of a mixed-language answer, then the chat closes: every fetch ends with the chat and
+    // none of them asks anything more (or touches the chat that is gone).
+    void closingTheChatEndsEveryFetch()
+    {
+        auto chat = introduced();
+        QVERIFY(chat);
+        chat->bloc->add(SendMassage{.content = QStringLiteral("مرحبا بكم hello world كيف حالكم today")});
+        QVERIFY(chat->waitForMessages(3));
+        standIn->setFault(translatePath, QStringLiteral("delay:200"));
+        read(*chat, 2);
+        read(*chat, 2);
+        QVERIFY(chat->waitFor([&] { return requestsTo(translatePath) == 2; }));
+        const int asked = int(standIn->requests().size());
+        chat->recorder.reset();
+        chat->bloc.reset();
+        // Long enough for the detections in flight to have answered and a live fetch to ask its next.
+        QTest::qWait(1000);
+        QCOMPARE(int(standIn->requests().size()), asked);
+    }
+
     void nothingIsReadWhileAnAnswerIsWritten()
     {
         auto chat = introduced();

@@ -126,4 +126,5 @@ void ChatBloc::close()
     m_closed = true;
     if (m_state.cancelToken)
         m_state.cancelToken->cancel();
+    stopSpeechFetches();
 }

@@ -101,6 +101,8 @@ private:
     void releaseRecording();
     // Fetches the message's speech, keeps its address on the message and plays it.
     QCoro::Task<> speakTextReceive(ChatModelPtr model);
+    // Cancels every read-aloud fetch; true when any was running.
+    bool stopSpeechFetches(const QString &reason = {});
     QCoro::Task<> setAudioPlayer(QString address);
     // Library templates
     QCoro::Task<> _onOnTapCustomMenuLibrary(OnTapCustomMenuLibrary event);
@@ -133,6 +135,7 @@ private:
     std::optional<SingleLibrary> m_formTemplate;
     RecordingPtr m_recording;
     QPointer<VoiceClock> m_voiceClock;
-    // Read-alouds fetching speech; the chat stays busy while any is.
-    int m_speechFetches = 0;
+    // The tokens of the read-alouds fetching speech; the chat stays busy while any is. The stop mark
+    // and close cancel them all.
+    QList<CancelTokenPtr> m_speechFetches;
 };

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QUrl>
+#include <utility>
 
 QCoro::Task<> ChatBloc::_onPlayAudioText(PlayAudioText event)
 {
@@ -35,8 +36,10 @@ QCoro::Task<> ChatBloc::speakTextReceive(ChatModelPtr model)
 {
     const QPointer<ChatBloc> self(this);
     const CancelTokenPtr token = makeCancelToken();
-    ++m_speechFetches;
+    m_speechFetches.append(token);
     emitChanges({.isTyping = true, .cancelToken = token});
+    // Read now: the chat may be gone when the fetch fails.
+    const QString somethingWentWrong = scope().langKey().somethingWentWrong();
     QString failure;
     try {
         const QString address = co_await m_apiService.getAudioForText(token, *model);
@@ -49,14 +52,25 @@ QCoro::Task<> ChatBloc::speakTextReceive(ChatModelPtr model)
         failure = error.text();
     } catch (const std::exception &error) {
         qDebug().noquote() << "read-aloud failed:" << error.what();
-        failure = scope().langKey().somethingWentWrong();
+        failure = somethingWentWrong;
     }
     if (!self)
         co_return;
+    // A fetch the stop mark ended no longer holds the chat busy.
+    const bool held = m_speechFetches.removeOne(token);
     if (!failure.isEmpty())
         emitChanges({.errorMassageInToast = failure});
-    if (--m_speechFetches == 0)
+    if (held && m_speechFetches.isEmpty())
         emitChanges({.isTyping = false});
+}
+
+bool ChatBloc::stopSpeechFetches(const QString &reason)
+{
+    // A cancel may finish a fetch at once, which then takes itself off the list.
+    const QList<CancelTokenPtr> fetches = std::exchange(m_speechFetches, {});
+    for (const CancelTokenPtr &token : fetches)
+        token->cancel(reason);
+    return !fetches.isEmpty();
 }
 
 QCoro::Task<> ChatBloc::setAudioPlayer(QString address)

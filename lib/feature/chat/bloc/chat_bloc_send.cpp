@@ -338,9 +338,13 @@ QCoro::Task<> ChatBloc::_onCancelProcessApi(CancelProcessApi)
     const QString canceled = scope().langKey().processCanceled();
     if (m_state.cancelToken)
         m_state.cancelToken->cancel(canceled);
-    if (m_request)
+    if (stopSpeechFetches(canceled))
+        emitChanges({.isTyping = false});
+    // Only an answer still open is closed by the stop; without one the history has nothing to lose.
+    if (m_request && !m_request->closed) {
         m_request->closed = true;
-    add(DoneWriteFromStream{makeChatModel(m_state.lastMassageReceive->value(), 1), canceled});
+        add(DoneWriteFromStream{makeChatModel(m_state.lastMassageReceive->value(), 1), canceled});
+    }
     co_return;
 }
 

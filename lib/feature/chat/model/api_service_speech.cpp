@@ -1,4 +1,6 @@
 // Read-aloud: the speech request, its dialogue markup and the language of each run.
+// A fetch may outlive the chat that started it until its token is cancelled: after its first wait it
+// reads only what it took along (the app scope, guarded), never the service object.
 #include "api_service.h"
 
 #include "api_failure_texts.h"
@@ -21,20 +23,13 @@ void throwIfCancelled(const CancelTokenPtr &token)
         throw ServiceFailure(ServiceFailure::Kind::cancelled, QStringLiteral("Request Cancelled"));
 }
 
-} // namespace
-
-LangChat ApiService::getLang(const QString &word)
-{
-    return speech_runs::languageOfScript(word);
-}
-
-QCoro::Task<LangChat> ApiService::detectLanguage(QString text, CancelTokenPtr cancelToken)
+QCoro::Task<LangChat> detectRunLanguage(QPointer<AppScope> scope, QString text, CancelTokenPtr cancelToken)
 {
     QString name;
     try {
-        if (!m_scope)
+        if (!scope)
             throw TextError(QStringLiteral("the chat has no scope"));
-        TranslationClient client(m_scope->network(), m_scope->settings().translateBaseUrl);
+        TranslationClient client(scope->network(), scope->settings().translateBaseUrl);
         name = co_await client.detectedLanguageName(text, QStringLiteral("hr"), cancelToken);
     } catch (const std::exception &failure) {
         qDebug().noquote() << "language detection failed:" << failure.what();
@@ -43,20 +38,19 @@ QCoro::Task<LangChat> ApiService::detectLanguage(QString text, CancelTokenPtr ca
     co_return speech_runs::languageOfName(name);
 }
 
-QCoro::Task<QString> ApiService::getMassageSend(QList<WordLang> runs, CancelTokenPtr cancelToken)
+QCoro::Task<QString> markupFor(QPointer<AppScope> scope, QList<WordLang> runs, CancelTokenPtr cancelToken)
 {
     QList<WordLang> merged = speech_runs::mergeRuns(runs);
     for (WordLang &run : merged) {
-        run.lang = co_await detectLanguage(run.text, cancelToken);
+        run.lang = co_await detectRunLanguage(scope, run.text, cancelToken);
         // A cancel during detection ends the read-aloud instead of reading with guessed voices.
         throwIfCancelled(cancelToken);
     }
     co_return speech_runs::dialogMarkup(speech_runs::joinSameLanguage(merged));
 }
 
-QCoro::Task<QString> ApiService::getAudioForText(CancelTokenPtr cancelToken, ChatModel message)
+QCoro::Task<QString> speechAddress(QPointer<AppScope> scope, CancelTokenPtr cancelToken, ChatModel message)
 {
-    const QPointer<AppScope> scope = m_scope;
     if (!scope)
         throw TextError(QStringLiteral("the chat has no scope"));
     const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
@@ -65,7 +59,7 @@ QCoro::Task<QString> ApiService::getAudioForText(CancelTokenPtr cancelToken, Cha
         throw TextError(texts.noInternetConnection);
     try {
         const QString text = speech_runs::speakableText(message.content);
-        const QString markup = co_await getMassageSend(speech_runs::splitIntoRuns(text), cancelToken);
+        const QString markup = co_await markupFor(scope, speech_runs::splitIntoRuns(text), cancelToken);
         throwIfCancelled(cancelToken);
         if (!scope)
             throw TextError(QStringLiteral("the chat has no scope"));
@@ -84,4 +78,26 @@ QCoro::Task<QString> ApiService::getAudioForText(CancelTokenPtr cancelToken, Cha
     } catch (const std::exception &failure) {
         throw TextError(failureMessage(texts, failure, "error in speech "));
     }
+}
+
+} // namespace
+
+LangChat ApiService::getLang(const QString &word)
+{
+    return speech_runs::languageOfScript(word);
+}
+
+QCoro::Task<LangChat> ApiService::detectLanguage(QString text, CancelTokenPtr cancelToken)
+{
+    return detectRunLanguage(m_scope, std::move(text), std::move(cancelToken));
+}
+
+QCoro::Task<QString> ApiService::getMassageSend(QList<WordLang> runs, CancelTokenPtr cancelToken)
+{
+    return markupFor(m_scope, std::move(runs), std::move(cancelToken));
+}
+
+QCoro::Task<QString> ApiService::getAudioForText(CancelTokenPtr cancelToken, ChatModel message)
+{
+    return speechAddress(m_scope, std::move(cancelToken), std::move(message));
 }
