@@ -5,6 +5,7 @@
 #include "feature/chat/view/record_wave.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -219,6 +220,81 @@ private slots:
         controller->setSelection(3, 3);
         box->getEventKey(&left);
         QCOMPARE(controller->baseOffset(), 3);
+    }
+
+    // A selection made from the keyboard is edited as a selection, in either reading direction: the
+    // caret correction for right-to-left text leaves it alone.
+    void selectionEditing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("edit");
+        const QString arabic = QStringLiteral("مرحبا بكم يا صديقي");
+        const QString english = QStringLiteral("hello there my friend");
+        for (const QString &edit : {QStringLiteral("copy"), QStringLiteral("delete"), QStringLiteral("type")}) {
+            QTest::addRow("arabic, %s", qPrintable(edit)) << arabic << QStringLiteral("س") << edit;
+            QTest::addRow("english, %s", qPrintable(edit)) << english << QStringLiteral("x") << edit;
+        }
+    }
+    void selectionEditing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(QString, edit);
+        auto f = open();
+        QVERIFY(f);
+        MessageField *field = f->windows()->input()->field();
+        TextEditingController *controller = f->state().textController;
+        controller->setText(text);
+        controller->setSelection(5, 5);
+        QTest::keyClick(field, Qt::Key_Home, Qt::ShiftModifier);
+        QCOMPARE(field->textCursor().selectedText(), text.left(5));
+        QCOMPARE(controller->baseOffset(), 5);
+        QCOMPARE(controller->extentOffset(), 0);
+
+        if (edit == QLatin1String("copy")) {
+            QApplication::clipboard()->clear();
+            QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), text.left(5));
+            QCOMPARE(field->textCursor().selectedText(), text.left(5));
+        } else if (edit == QLatin1String("delete")) {
+            QTest::keyClick(field, Qt::Key_Delete);
+            QCOMPARE(controller->text(), text.mid(5));
+        } else {
+            typeText(field, typed);
+            QCOMPARE(controller->text(), typed + text.mid(5));
+        }
+        QCOMPARE(field->toPlainText(), controller->text());
+    }
+
+    // Enter while an answer is arriving: the chat drops the send, and the question stays in the box
+    // until it can go.
+    void aQuestionTypedWhileBusyStaysInTheBox()
+    {
+        auto f = open();
+        QVERIFY(f);
+        MessageField *field = f->windows()->input()->field();
+        f->standIn.setFault(QStringLiteral("/v1/chat/completions"), QStringLiteral("slow-drip:150"));
+        f->state().textController->setText(QStringLiteral("first question"));
+        f->screen->events().add(SendMassage{});
+        QVERIFY(f->waitFor([&] { return f->state().isTypingFromStream; }));
+
+        QTest::keyClicks(field, QStringLiteral("second question"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!f->sentOf<SendMassage>().isEmpty());
+        QCOMPARE(f->sentOf<SendMassage>().last().content.value_or(QString()), QStringLiteral("second question"));
+        QCOMPARE(field->toPlainText(), QStringLiteral("second question"));
+        QVERIFY(f->waitIdle());
+        QCOMPARE(field->toPlainText(), QStringLiteral("second question"));
+        QCOMPARE(f->messages().last()->content, QStringLiteral("Answer: first question"));
+
+        // Once the answer is in, Enter sends it.
+        f->standIn.setFault(QStringLiteral("/v1/chat/completions"), QString());
+        const qsizetype shown = f->messages().size();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->toPlainText(), QString());
+        QVERIFY(f->waitFor([&] { return f->messages().size() == shown + 2 && f->isIdle(); }));
+        QCOMPARE(f->messages().at(shown)->content, QStringLiteral("second question"));
     }
 
     void microphoneGestures()

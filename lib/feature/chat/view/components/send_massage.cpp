@@ -617,7 +617,12 @@ bool SendMassageChatGPT::getEventKey(QKeyEvent *event)
     bool consumed = false;
 
     QString text = m_controller->text();
-    if (RightToLeftEstimate::isRightToLeft(text)) {
+    // Only a bare caret is corrected: a selection, and every key with a modifier (copy, select to the
+    // start, …), belong to the field's own editing.
+    const bool bareCaret = m_controller->baseOffset() == m_controller->extentOffset();
+    const Qt::KeyboardModifiers editing = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const bool modified = (event->modifiers() & editing) != Qt::NoModifier;
+    if (bareCaret && !modified && RightToLeftEstimate::isRightToLeft(text)) {
         // The caret moves by characters in logical order; this puts it where the reader expects.
         const int s = m_controller->baseOffset();
         int selection = s;
@@ -653,9 +658,13 @@ bool SendMassageChatGPT::getEventKey(QKeyEvent *event)
     const int k = breaks == 0 ? 1 : breaks;
     if (k != m_maxLinesTextField)
         return !press || consumed;
-    setMaxLines(1);
+    // A send while the chat is busy is dropped by the chat: the question then stays in the box as typed.
+    const bool busy = m_chat.state().isTyping || m_chat.state().isTypingFromStream;
+    if (!busy)
+        setMaxLines(1);
     m_chat.add(SendMassage{.content = text});
-    clearField();
+    if (!busy)
+        clearField();
     m_field->setFocus(Qt::OtherFocusReason);
     return true;
 }
