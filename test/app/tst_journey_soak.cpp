@@ -12,6 +12,7 @@
 //   TOLVIK_SOAK_SECONDS  how long the faulty part runs (180 by default)
 //   TOLVIK_SOAK_SEED     the seed of the run's choices (a fresh one by default; every run prints its own)
 //   TOLVIK_SOAK_RSS_MIB  the cap on the app's resident memory (see residentCapMiB)
+//   TOLVIK_SOAK_SHOTS    set: a screenshot at every step, numbered in the order of the printed steps
 // A run much longer than the default needs a larger ctest timeout (TOLVIK_SOAK_TIMEOUT when configuring).
 namespace {
 
@@ -61,6 +62,7 @@ private slots:
         QVERIFY(journey.reachHome());
         AppUnderTest &app = journey.app;
         AppWatch watch(app, capKiB());
+        qInfo("soak: resident memory on the home screen %lld MiB", AppWatch::residentKiB(app.processId()) / 1024);
         SoakFaults faults(seed);
         SoakRun run(journey, watch, faults);
 

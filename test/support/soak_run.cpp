@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <tuple>
+
 #include <vector>
 
 namespace {
@@ -58,6 +60,9 @@ void SoakRun::note(const QString &what)
     const QString line = QStringLiteral("%1 s [%2] %3").arg(m_clock.elapsed() / 1000.0, 0, 'f', 1).arg(m_language, what);
     qInfo().noquote() << "soak:" << line;
     m_recent << line;
+    // For looking into a run afterwards: the window at every step, numbered as the steps.
+    if (qEnvironmentVariableIsSet("TOLVIK_SOAK_SHOTS"))
+        m_journey.app.saveScreenshot(QStringLiteral("soak_%1").arg(++m_shots, 4, 10, QLatin1Char('0')));
     if (m_recent.size() > 40)
         m_recent.removeFirst();
 }
@@ -110,8 +115,7 @@ void SoakRun::visitChat(bool privateChat)
         chatAction(privateChat);
         QTest::qWait(between(100, 2000));
     }
-    note(QStringLiteral("back arrow"));
-    app.clickAt(m_journey.backArrow());
+    leaveChat();
 }
 
 void SoakRun::chatAction(bool privateChat)
@@ -220,12 +224,30 @@ void SoakRun::changeLanguage()
 
 bool SoakRun::isHome() const
 {
-    return m_journey.app.isColour(m_journey.footBarSpot(), Colours::footBar);
+    return m_journey.app.isColour(m_journey.footBarSpot(), Colours::footBar) && !isChat();
 }
 
 bool SoakRun::isChat() const
 {
-    return m_journey.app.isColour(m_journey.messageField(), 0xFFFFFFFF);
+    // The white message field, seen on both sides of the middle where a toast may stand over it; the home
+    // screen's foot bar is there otherwise, and the same place at the top is its close button.
+    const QRect window = m_journey.window();
+    const int y = m_journey.messageField().y();
+    for (const int x : {window.width() / 4, window.width() * 3 / 4})
+        if (m_journey.app.findColour(QRect(x, y, 8, 1), 0xFFFFFFFF, 0).isEmpty())
+            return false;
+    return true;
+}
+
+void SoakRun::leaveChat()
+{
+    // Only from a chat that stays shown: the back arrow's place is the home screen's close button.
+    QTest::qWait(300);
+    if (!isChat())
+        return;
+    note(QStringLiteral("back arrow"));
+    m_journey.app.clickAt(m_journey.backArrow());
+    std::ignore = QTest::qWaitFor([this] { return !isChat(); }, 5000);
 }
 
 bool SoakRun::clickDialogButton()
@@ -287,7 +309,7 @@ bool SoakRun::wayHome()
         } else {
             homeSeen = 0;
             if (isChat()) {
-                app.clickAt(m_journey.backArrow());
+                leaveChat();
             } else if (!clickDialogButton()) {
                 app.pressKey(QStringLiteral("Escape"));
             }

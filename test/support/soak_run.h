@@ -33,6 +33,7 @@ private:
     void visitChat(bool privateChat);
     void chatAction(bool privateChat);
     void changeLanguage();
+    void leaveChat();
     void ask();
     void readAloud();
     void record();
@@ -50,4 +51,5 @@ private:
     QString m_language = QStringLiteral("ar");
     QString m_failure;
     int m_questions = 0;
+    int m_shots = 0;
 };
