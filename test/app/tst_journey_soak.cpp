@@ -18,8 +18,9 @@ namespace {
 
 const QString completions = QStringLiteral("/v1/chat/completions");
 
-// The sanitizer build idles at about 250 MiB (measured); every reply is capped far below what would
-// take it near this.
+// The sanitizer build shows its home screen at about 255 MiB and AddressSanitizer keeps up to 256 MiB of
+// freed memory in quarantine; a three-minute run under every fault but oversized replies peaked at about
+// 615 MiB. Replies are capped far below what would take the app past this.
 constexpr qint64 residentCapMiB = 800;
 
 qint64 soakSeconds()
