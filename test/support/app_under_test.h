@@ -38,6 +38,9 @@ public:
     void typeText(const QString &text) const;
     void pressKey(const QString &keysym) const;
     bool waitForExit(int timeoutMs);
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 processId() const { return m_process.processId(); }
+    int exitCode() const { return m_process.exitCode(); }
     QString dataFolder() const { return m_home.filePath(QStringLiteral("data/tolvik")); }
     // The user's Downloads folder as the app sees it.
     QString downloadsFolder() const { return m_home.filePath(QStringLiteral("home/Downloads")); }
