@@ -284,7 +284,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("answer"); // the closed answer's text; "" when none is shown
-        QTest::newRow("error body with status") << "error-body:401" << "No internet connection" << "";
+        QTest::newRow("error body with status") << "error-body:400" << "No internet connection" << "";
         QTest::newRow("server error") << "status:503" << "No internet connection" << "";
         QTest::newRow("malformed data line") << "malformed" << "No internet connection" << "Answer:";
         QTest::newRow("reset connection") << "drop" << "No internet connection" << "";
