@@ -2,6 +2,7 @@
 
 #include "openai_networking_client.h"
 #include "ordered_json.h"
+#include "request_log.h"
 
 #include <QDebug>
 
@@ -32,7 +33,7 @@ QByteArray OpenAIChat::streamBody(const QList<OpenAIChatCompletionChoiceMessageM
 AsyncStream<OpenAIStreamChatCompletionModel>
 OpenAIChat::createStream(const QList<OpenAIChatCompletionChoiceMessageModel> &messages, StopSignalPtr stop)
 {
-    qDebug().noquote() << "accessing endpoint: /chat/completions";
+    qCDebug(requestLog).noquote() << "accessing endpoint: /chat/completions";
     OpenAINetworkingClient client(m_network);
     return client.postStream<OpenAIStreamChatCompletionModel>(completionsUrl(), streamBody(messages), std::move(stop),
                                                               &OpenAIStreamChatCompletionModel::fromJson);

@@ -2,6 +2,8 @@
 
 #include "openai.h"
 #include "openai_stream_parser.h"
+#include "request_limits.h"
+#include "request_log.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -45,7 +47,7 @@ private:
         if (m_begun || m_ended)
             return;
         m_begun = true;
-        qDebug().noquote() << "Starting to reading stream response";
+        qCDebug(requestLog).noquote() << "Starting to reading stream response";
     }
 
     void read()
@@ -63,6 +65,14 @@ private:
         if (m_ended)
             return;
         const QNetworkReply::NetworkError error = m_reply->error();
+        // Our own stops never reach here, so a cancelled operation is the silence limit.
+        if (error == QNetworkReply::OperationCanceledError) {
+            const int silence = m_reply->request().transferTimeout();
+            qWarning().noquote() << "chat stream dropped: silent for longer than" << silence << "ms";
+            fail(std::make_exception_ptr(OpenAITransportException(
+                QStringLiteral("TimeoutException: the stream was silent for longer than %1 ms").arg(silence), int(error))));
+            return;
+        }
         if (isTransportFailure(error)) {
             fail(std::make_exception_ptr(OpenAITransportException(m_reply->errorString(), int(error))));
             return;
@@ -81,7 +91,7 @@ private:
             fail(std::make_exception_ptr(RequestFailedException(reason, status)));
             return;
         }
-        qDebug().noquote() << "stream response is done";
+        qCDebug(requestLog).noquote() << "stream response is done";
         m_ended = true;
         auto listener = std::move(m_listener);
         close();
@@ -105,6 +115,7 @@ private:
                 break;
             }
             case OpenAIStreamEvent::Kind::Malformed:
+                qWarning().noquote() << "chat stream dropped:" << event.message;
                 fail(std::make_exception_ptr(OpenAIFormatException(event.message)));
                 break;
             }
@@ -144,7 +155,7 @@ private:
     QNetworkReply *m_reply;
     StopSignalPtr m_stop;
     OpenAINetworkingClient::RawListener m_listener;
-    OpenAIStreamParser m_parser;
+    OpenAIStreamParser m_parser{RequestLimits::current().streamLineBytes};
     std::vector<OpenAIStreamEvent> m_events;
     bool m_begun = false;
     bool m_ended = false;
@@ -168,7 +179,8 @@ OpenAINetworkingClient::Starter OpenAINetworkingClient::prepare(const QUrl &url,
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
-        qDebug().noquote() << "starting request to" << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+        request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
+        qCDebug(requestLog).noquote() << "starting request to" << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
         QNetworkReply *reply = network->post(request, body);
         QPointer<StreamTransfer> transfer = new StreamTransfer(reply, std::move(stop), std::move(listener));
         onCancel([transfer] {

@@ -90,6 +90,8 @@ void OpenAIStreamParser::feed(QByteArrayView bytes, std::vector<OpenAIStreamEven
         const qsizetype end = cr ? cr - data : lfAt;
         if (end == size)
             break;
+        if (overCap(m_partial.size() + (end - start), out))
+            return;
         if (m_partial.isEmpty()) {
             takeLine(bytes.sliced(start, end - start), out);
         } else {
@@ -107,8 +109,17 @@ void OpenAIStreamParser::feed(QByteArrayView bytes, std::vector<OpenAIStreamEven
             }
         }
     }
-    if (!m_failed && start < size)
-        m_partial.append(data + start, size - start);
+    if (m_failed || start >= size || overCap(m_partial.size() + (size - start), out))
+        return;
+    m_partial.append(data + start, size - start);
+}
+
+bool OpenAIStreamParser::overCap(qsizetype size, std::vector<OpenAIStreamEvent> &out)
+{
+    if (size <= m_lineCap)
+        return false;
+    fail(QStringLiteral("a stream line is longer than its cap of %1 bytes").arg(m_lineCap), out);
+    return true;
 }
 
 void OpenAIStreamParser::finish(std::vector<OpenAIStreamEvent> &out)
@@ -135,6 +146,8 @@ void OpenAIStreamParser::takeLine(QByteArrayView line, std::vector<OpenAIStreamE
             handlePiece(line, out);
         return;
     }
+    if (overCap(m_held.size() + line.size(), out))
+        return;
     m_held.append(line);
     m_holding = true;
 }

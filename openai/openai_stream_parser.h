@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <limits>
 #include <vector>
 
 // What one streamed body carries, in order.
@@ -25,9 +26,11 @@ struct OpenAIStreamEvent {
 // once, after everything held back so far joined into one piece; other lines are held back, so a
 // JSON error body spread over several lines is read as one. "[DONE]" in a data line ends nothing but
 // that line; a data line holding an "error" object and no "choices" is an ApiError too. Lines that are neither data nor a JSON object are ignored. After a Malformed or an
-// ApiError event the parser ignores the rest of the body.
+// ApiError event the parser ignores the rest of the body. A line, or the lines held back, longer than
+// the cap is Malformed too, so an endless line costs no more memory than the cap.
 class OpenAIStreamParser {
 public:
+    explicit OpenAIStreamParser(qsizetype lineCap = std::numeric_limits<qsizetype>::max()) : m_lineCap(lineCap) {}
     void feed(QByteArrayView bytes, std::vector<OpenAIStreamEvent> &out);
     // The body has ended: what is held back is taken.
     void finish(std::vector<OpenAIStreamEvent> &out);
@@ -39,6 +42,9 @@ private:
     void handlePiece(QByteArrayView piece, std::vector<OpenAIStreamEvent> &out);
     void fail(QString message, std::vector<OpenAIStreamEvent> &out);
     void apiError(const QJsonObject &body, std::vector<OpenAIStreamEvent> &out);
+    bool overCap(qsizetype size, std::vector<OpenAIStreamEvent> &out);
+
+    qsizetype m_lineCap;
 
     QByteArray m_partial;    // bytes of the line not yet ended
     bool m_afterCr = false;  // the last byte seen was a CR, so an LF right after it ends nothing

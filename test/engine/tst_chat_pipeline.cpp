@@ -1,6 +1,10 @@
+#include "openai/request_limits.h"
 #include "support/chat_fixture.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -280,7 +284,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("answer"); // the closed answer's text; "" when none is shown
-        QTest::newRow("error body with status") << "error-body:401" << "No internet connection" << "";
+        QTest::newRow("error body with status") << "error-body:400" << "No internet connection" << "";
         QTest::newRow("server error") << "status:503" << "No internet connection" << "";
         QTest::newRow("malformed data line") << "malformed" << "No internet connection" << "Answer:";
         QTest::newRow("reset connection") << "drop" << "No internet connection" << "";
@@ -335,12 +339,16 @@ private slots:
         QTest::addColumn<bool>("hasLang");
         QTest::newRow("done without finish reason") << "done-without-finish" << true;
         QTest::newRow("language naming fails") << "lang-error" << false;
+        QTest::newRow("language naming never answers") << "lang-hang" << false;
         QTest::newRow("split UTF-8 and CR LF") << "split-utf8" << true;
     }
     void answersThatEndOddlyStillClose()
     {
         QFETCH(QString, fault);
         QFETCH(bool, hasLang);
+        RequestLimits tight;
+        tight.replyWithinMs = 600;
+        const ScopedRequestLimits limits(tight);
         auto chat = introduced();
         QVERIFY(chat);
         standIn->setFault(completions, fault);
@@ -351,6 +359,57 @@ private slots:
         QCOMPARE(answer->content, QStringLiteral("Answer: مرحبا بالعالم, hello"));
         QCOMPARE(answer->lang.has_value(), hasLang);
         QVERIFY(!chat->recorder->changes(from).join(QLatin1Char('\n')).contains(QLatin1String("toast=")));
+        QVERIFY(chat->isIdle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(chat->env.scope().network().findChildren<QNetworkReply *>().isEmpty());
+    }
+
+    // A refused key or too many requests is told as such, and a shorter history is not tried.
+    void statusesThatSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("key refused") << "error-body:401" << "The service refused the key";
+        QTest::newRow("forbidden") << "status:403" << "The service refused the key";
+        QTest::newRow("too many requests") << "status:429" << "Too many requests, please try again later";
+    }
+    void statusesThatSayWhatHappened()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, toast);
+        auto chat = introduced();
+        QVERIFY(chat);
+        standIn->setFault(completions, fault);
+        const int from = chat->recorder->count();
+        chat->bloc->add(SendMassage{.content = QStringLiteral("are you there")});
+        QVERIFY(chat->waitFor([&] { return chat->recorder->changes(from).contains("toast=" + toast); }));
+        QVERIFY(chat->waitFor([&] { return chat->isIdle(); }));
+        QVERIFY(chat->settle());
+        QCOMPARE(chatRequests(*standIn, completions, true).size(), 2);
+    }
+
+    // What is sent (the whole conversation) reaches the log only when its category is turned on.
+    void theConversationIsLoggedOnlyWhenAskedFor()
+    {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            messages << text;
+        });
+        const QString secretWords = QStringLiteral("my private question");
+        auto chat = introduced();
+        QVERIFY(chat);
+        chat->bloc->add(SendMassage{.content = secretWords});
+        QVERIFY(chat->waitForMessages(3));
+        const bool quietByDefault = !messages.join(QLatin1Char('\n')).contains(secretWords);
+
+        QLoggingCategory::setFilterRules(QStringLiteral("tolvik.requests.debug=true"));
+        chat->bloc->add(SendMassage{.content = secretWords});
+        const bool loggedWhenAsked = chat->waitForMessages(5) && messages.join(QLatin1Char('\n')).contains(secretWords);
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous);
+        QVERIFY(quietByDefault);
+        QVERIFY(loggedWhenAsked);
     }
 
     void aSilentServerKeepsTheChatBusyUntilCancelled_data()

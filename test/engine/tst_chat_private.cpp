@@ -1,4 +1,5 @@
 #include "config/app_controller/storg/app_storg.h"
+#include "openai/request_limits.h"
 #include "support/chat_fixture.h"
 
 #include <QtTest>
@@ -127,8 +128,10 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("partial");
         QTest::newRow("error body") << "error-body:500" << "Something went wrong ,please try again" << false;
-        QTest::newRow("rejected key") << "status:401" << "Something went wrong ,please try again" << false;
+        QTest::newRow("rejected key") << "status:401" << "The service refused the key" << false;
+        QTest::newRow("too many requests") << "status:429" << "Too many requests, please try again later" << false;
         QTest::newRow("no answer at all") << "drop" << "No internet connection" << false;
+        QTest::newRow("silent server") << "hang" << "No internet connection" << false;
         QTest::newRow("cut mid-answer") << "drop-mid-stream,slow-drip:50" << "No internet connection" << true;
         QTest::newRow("bytes that are not UTF-8") << "bad-utf8" << "No internet connection" << true;
     }
@@ -137,6 +140,9 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, toast);
         QFETCH(bool, partial);
+        RequestLimits tight;
+        tight.streamSilenceMs = 800;
+        const ScopedRequestLimits limits(tight);
         auto chat = introduced(QStringLiteral("en"));
         QVERIFY(chat);
         standIn->setFault(chatPath, fault);

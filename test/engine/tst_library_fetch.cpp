@@ -1,6 +1,7 @@
 #include "config/app_controller/add_controller_cubit.h"
 #include "data/helper/libraries.h"
 #include "library_test_scope.h"
+#include "openai/request_limits.h"
 #include "support/stand_in.h"
 #include "build_paths.h"
 #include "test_paths.h"
@@ -8,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -121,6 +124,36 @@ private slots:
         QCOMPARE((*scope)->libraryRensko().items()->size(), english.size() - 1);
     }
 
+    // A server that stalls, answers too late or sends more than a document may hold gives way to the
+    // bundled copy, so the loading ends.
+    void brokenLimitsFallBackToTheBundledCopy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<qsizetype>("cap");
+        QTest::newRow("never answers") << "hang" << qsizetype(8 << 20);
+        QTest::newRow("answers too late") << "delay:4000" << qsizetype(8 << 20);
+        QTest::newRow("endless answer") << "oversized:16" << qsizetype(1 << 20);
+        QTest::newRow("document past its cap") << "" << qsizetype(4 << 10);
+    }
+    void brokenLimitsFallBackToTheBundledCopy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(qsizetype, cap);
+        RequestLimits tight;
+        tight.replyWithinMs = 800;
+        tight.libraryDocumentBytes = cap;
+        const ScopedRequestLimits limits(tight);
+        standIn.setFault(QStringLiteral("/web/Data/"), fault);
+        auto scope = scopeIn(QStringLiteral("en"));
+        QStringList ended;
+        QCoro::Task<> loading = recordEnd((*scope)->libraryRensko().loadFromApi(**scope), QStringLiteral("en"), &ended);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 15000);
+        QCOMPARE((*scope)->libraryRensko().items()->first().act, bundledLabel);
+        QCOMPARE((*scope)->appStorg().getApiKey(), demoApiKey);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY((*scope)->network().findChildren<QNetworkReply *>().isEmpty());
+    }
+
     void bodyThatIsNotJsonFailsWithoutFallingBack()
     {
         auto scope = scopeIn(QStringLiteral("en"));
@@ -164,6 +197,7 @@ private slots:
         const QString trOffline = QStringLiteral("İnternet bağlantısı yok");
         QTest::newRow("error status, no bundled copy") << "tr" << "status:500" << trWrong;
         QTest::newRow("dropped, no bundled copy") << "tr" << "drop" << trWrong;
+        QTest::newRow("never answers, no bundled copy") << "tr" << "hang" << trOffline;
         QTest::newRow("offline, no bundled copy") << "tr" << "offline" << trOffline;
         QTest::newRow("server unreachable, no bundled copy") << "tr" << "refused" << trOffline;
         QTest::newRow("no content server configured") << "tr" << "unconfigured" << trWrong;
@@ -177,6 +211,9 @@ private slots:
         QFETCH(QString, lang);
         QFETCH(QString, setup);
         QFETCH(QString, text);
+        RequestLimits tight;
+        tight.replyWithinMs = 800;
+        const ScopedRequestLimits limits(tight);
         QString baseUrl = standIn.baseUrl();
         if (setup == QLatin1String("refused")) {
             QTcpServer closed;

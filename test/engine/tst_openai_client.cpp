@@ -3,9 +3,11 @@
 #include "feature/chat/model/api_service.h"
 #include "openai/openai.h"
 #include "openai/openai_chat.h"
+#include "openai/request_limits.h"
 #include "support/chat_fixture.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -61,6 +63,16 @@ QCoro::Task<QString> outcome(QCoro::Task<QString> task)
 QString failureOf(QCoro::Task<QString> task)
 {
     return QCoro::waitFor(outcome(std::move(task)));
+}
+
+// Limits small enough for a test to see them act.
+RequestLimits tightLimits()
+{
+    RequestLimits limits;
+    limits.replyWithinMs = 800;
+    limits.streamSilenceMs = 800;
+    limits.languageAnswerBytes = 64 << 10;
+    return limits;
 }
 
 QList<HistoryEntry> entries(int count)
@@ -170,6 +182,10 @@ private slots:
         QTest::newRow("cancelled while waiting") << "en" << "hang" << true << true << "Process Canceled";
         QTest::newRow("Arabic interface") << "ar" << "" << false << false << "لا يوجد اتصال بالإنترنت";
         QTest::newRow("Twi interface") << "tw" << "lang-error" << true << false << "Eni ntumi nnidi, mesrɛ wo san bra";
+        QTest::newRow("never answers") << "en" << "hang" << true << false << "No internet connection";
+        QTest::newRow("endless answer") << "en" << "oversized:4" << true << false << "Something went wrong ,please try again";
+        QTest::newRow("key refused") << "en" << "status:401" << true << false << "The service refused the key";
+        QTest::newRow("too many requests") << "tr" << "status:429" << true << false << "Çok fazla istek, lütfen daha sonra tekrar deneyin";
     }
     void languageRequestFailuresBecomeTexts()
     {
@@ -178,6 +194,7 @@ private slots:
         QFETCH(bool, online);
         QFETCH(bool, cancel);
         QFETCH(QString, text);
+        const ScopedRequestLimits limits(tightLimits());
         auto env = scope(lang);
         env->fakes().connectivity->online = online;
         standIn->setFault(completions, fault);
@@ -210,16 +227,23 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("offline") << "" << false << "text:No internet connection";
         QTest::newRow("error body over lines")
-            << "error-body:401" << true << "RequestFailedException{message: This model's maximum context length is 4097 tokens (stand-in error)., statusCode: 401}";
+            << "error-body:400" << true << "RequestFailedException{message: This model's maximum context length is 4097 tokens (stand-in error)., statusCode: 400}";
         QTest::newRow("status without error body") << "status:502" << true << "RequestFailedException{message: stand-in fault, statusCode: 502}";
         QTest::newRow("reset") << "drop" << true << "other:Connection closed";
         QTest::newRow("malformed line") << "malformed" << true << "other:a stream event is not a JSON object";
+        QTest::newRow("key refused in an error body") << "error-body:401" << true << "text:The service refused the key";
+        QTest::newRow("forbidden") << "status:403" << true << "text:The service refused the key";
+        QTest::newRow("too many requests") << "status:429" << true << "text:Too many requests, please try again later";
+        QTest::newRow("silent server") << "hang" << true << "other:TimeoutException: the stream was silent";
+        QTest::newRow("endless line") << "oversized:8" << true << "other:a stream line is longer than its cap";
+        QTest::newRow("binary noise") << "garbage" << true << "other:the stream is not valid UTF-8";
     }
     void streamFailuresReachTheListener()
     {
         QFETCH(QString, fault);
         QFETCH(bool, online);
         QFETCH(QString, error);
+        const ScopedRequestLimits limits(tightLimits());
         auto env = scope();
         env->fakes().connectivity->online = online;
         standIn->setFault(completions, fault);
@@ -227,11 +251,57 @@ private slots:
         auto got = std::make_shared<Collected>();
         StreamSubscription subscription = api.sendMessage(makeCancelToken(), {{QStringLiteral("user"), QStringLiteral("q")}})
                                               .listen(collectInto<OpenAIStreamChatCompletionModel>(got));
-        QTRY_VERIFY(got->error);
+        QTRY_VERIFY_WITH_TIMEOUT(got->error, 15000);
         QVERIFY2(got->errorText().startsWith(error), qPrintable(got->errorText()));
         QVERIFY(!got->done);
         if (!online)
             QVERIFY(chatRequests(*standIn, completions).isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(env->scope().network().findChildren<QNetworkReply *>().isEmpty());
+    }
+
+    // The limit is on silence, not on the whole answer: a slow drip that never pauses that long arrives whole.
+    void aSlowStreamWithinTheSilenceLimitArrivesWhole()
+    {
+        RequestLimits tight = tightLimits();
+        tight.streamSilenceMs = 600;
+        const ScopedRequestLimits limits(tight);
+        auto env = scope();
+        standIn->setFault(completions, QStringLiteral("slow-drip:200"));
+        ApiService api(env->scope());
+        auto got = std::make_shared<Collected>();
+        StreamSubscription subscription =
+            api.sendMessage(makeCancelToken(), {{QStringLiteral("user"), QStringLiteral("one two three four five six")}})
+                .listen(collectInto<OpenAIStreamChatCompletionModel>(got));
+        QTRY_VERIFY_WITH_TIMEOUT(got->done || got->error, 15000);
+        QCOMPARE(got->errorText(), QString());
+        QCOMPARE(got->contents.last(), QStringLiteral("|stop"));
+    }
+
+    void documentBotFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("server failure") << "status:500" << "text:Something went wrong ,please try again";
+        QTest::newRow("key refused") << "status:401" << "text:The service refused the key";
+        QTest::newRow("forbidden") << "status:403" << "text:The service refused the key";
+        QTest::newRow("too many requests") << "status:429" << "text:Too many requests, please try again later";
+        QTest::newRow("silent server") << "hang" << "text:No internet connection";
+    }
+    void documentBotFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        const ScopedRequestLimits limits(tightLimits());
+        auto env = scope();
+        standIn->setFault(QStringLiteral("/api/v1/chat"), fault);
+        ApiService api(env->scope());
+        auto got = std::make_shared<Collected>();
+        StreamSubscription subscription = api.sendMessageChatBoot(makeCancelToken(), {{QStringLiteral("user"), QStringLiteral("q")}})
+                                              .listen(collectInto<QString>(got));
+        QTRY_VERIFY_WITH_TIMEOUT(got->error, 15000);
+        QCOMPARE(got->errorText(), error);
+        QVERIFY(got->contents.isEmpty());
     }
 
     void cancellingStopsTheStreamSilently_data()

@@ -16,9 +16,10 @@ QByteArray chunk(const QString &content)
         + content.toUtf8() + "\"},\"finish_reason\":null}]}";
 }
 
-std::vector<OpenAIStreamEvent> parseIn(const QList<QByteArray> &reads)
+std::vector<OpenAIStreamEvent> parseIn(const QList<QByteArray> &reads,
+                                       qsizetype lineCap = std::numeric_limits<qsizetype>::max())
 {
-    OpenAIStreamParser parser;
+    OpenAIStreamParser parser(lineCap);
     std::vector<OpenAIStreamEvent> out;
     for (const QByteArray &read : reads)
         parser.feed(read, out);
@@ -135,6 +136,47 @@ private slots:
         QVERIFY(parseIn(byteByByte(body)) == expected);
         for (quint32 seed = 1; seed <= 50; ++seed)
             QVERIFY2(parseIn(randomPieces(body, seed)) == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+    }
+
+    // However the bytes are cut: a line or the held-back lines past the cap end the body as malformed.
+    void linesPastTheirCap_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qsizetype>("cap");
+        QTest::addColumn<QStringList>("events");
+        const QByteArray line = chunk(QStringLiteral("a"));
+        QTest::newRow("a line at the cap") << line + "\n" + chunk("b") << line.size() << QStringList{"chunk:a", "chunk:b"};
+        QTest::newRow("a line past the cap") << chunk("b") + "\n" + line + "x\n" << line.size() << QStringList{"chunk:b", "malformed"};
+        QTest::newRow("an unended line past the cap") << line + "x" << line.size() << QStringList{"malformed"};
+        QTest::newRow("held-back lines past the cap")
+            << QByteArray("{\n  \"error\": {\n    \"message\": \"" + QByteArray(40, 'm') + "\"\n  }\n}\n") << qsizetype(32)
+            << QStringList{"malformed"};
+    }
+    void linesPastTheirCap()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(qsizetype, cap);
+        QFETCH(QStringList, events);
+        QCOMPARE(describe(parseIn(whole(body), cap)), events);
+        QCOMPARE(describe(parseIn(byteByByte(body), cap)), events);
+        for (quint32 seed = 1; seed <= 5; ++seed)
+            QCOMPARE(describe(parseIn(randomPieces(body, seed), cap)), events);
+    }
+
+    // An endless line is given up once past the cap; what follows is not read.
+    void anEndlessLineIsGivenUpAtItsCap()
+    {
+        OpenAIStreamParser parser(1 << 20);
+        std::vector<OpenAIStreamEvent> out;
+        const QByteArray piece(64 << 10, 'a');
+        parser.feed("data: ", out);
+        for (int i = 0; i < 64; ++i)
+            parser.feed(piece, out);
+        parser.feed("\n" + chunk("late") + "\n", out);
+        parser.finish(out);
+        QCOMPARE(describe(out), QStringList{"malformed"});
+        QCOMPARE(out.size(), size_t(1));
+        QVERIFY(parser.hasFailed());
     }
 
     void crAndLfInSeparateReadsEndOneLine()

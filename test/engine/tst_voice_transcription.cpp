@@ -1,11 +1,14 @@
 #include "feature/chat/model/api_service.h"
 #include "feature/chat/model/voice_recording.h"
+#include "openai/request_limits.h"
 #include "support/form_fields.h"
 #include "support/stand_in.h"
 #include "support/task_outcome.h"
 #include "support/voice_fixture.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -67,19 +70,32 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("failure");
         QTest::newRow("error object") << "error" << "Something went wrong ,please try again";
-        QTest::newRow("error status with error body") << "status:401" << "Something went wrong ,please try again";
+        QTest::newRow("error status with error body") << "status:400" << "Something went wrong ,please try again";
         QTest::newRow("server failure") << "status:500" << "Something went wrong ,please try again";
         QTest::newRow("neither text nor error") << "notext" << "Something went wrong ,please try again";
         QTest::newRow("not json") << "nonjson" << "Something went wrong ,please try again";
+        QTest::newRow("binary noise") << "garbage" << "Something went wrong ,please try again";
         QTest::newRow("connection dropped") << "drop" << "No internet connection";
+        QTest::newRow("key refused") << "status:401" << "The service refused the key";
+        QTest::newRow("forbidden") << "status:403" << "The service refused the key";
+        QTest::newRow("too many requests") << "status:429" << "Too many requests, please try again later";
+        QTest::newRow("never answers") << "hang" << "No internet connection";
+        QTest::newRow("endless answer") << "oversized:4" << "Something went wrong ,please try again";
     }
     void failuresBecomeTheUsersTexts()
     {
         QFETCH(QString, fault);
         QFETCH(QString, failure);
+        RequestLimits tight;
+        tight.slowReplyWithinMs = 1000;
+        tight.transcriptionBytes = 64 << 10;
+        const ScopedRequestLimits limits(tight);
         standIn.setFault(QStringLiteral("/v1/audio/transcriptions"), fault);
         VoiceFixture fixture(standIn.baseUrl());
-        QCOMPARE(outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure, failure);
+        auto transcription = fixture.api.convertAudioToText(writeRecording(fixture), makeCancelToken());
+        QCOMPARE(outcomeOf(std::move(transcription)).failure, failure);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(fixture.env.scope().network().findChildren<QNetworkReply *>().isEmpty());
     }
 
     void aSlowAnswerStillArrives()

@@ -3,6 +3,8 @@
 #include "app_scope.h"
 #include "core/text_error.h"
 #include "data/helper/strict_utf8.h"
+#include "openai/limited_reply.h"
+#include "openai/request_limits.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -57,14 +59,19 @@ QCoro::Task<QString> ApiDataJson::getJsonContent(AppScope &scope, QString lang) 
         throw TextError(QStringLiteral("no content server is configured (servers/contentBaseUrl)"));
     const QUrl url = serviceUrl(base, remotePath(lang));
     QPointer<QNetworkReply> reply = scope.network().get(QNetworkRequest(url));
+    const RequestLimits &limits = RequestLimits::current();
+    auto *limited = new LimitedReply(reply, limits.replyWithinMs, limits.libraryDocumentBytes, QStringLiteral("library document"));
     co_await reply.get();
     if (!reply)
         throw TextError(QStringLiteral("the request for %1 was dropped").arg(url.toDisplayString()));
     reply->deleteLater();
+    QByteArray body = limited->takeBody();
+    if (limited->breach() != LimitedReply::Breach::none)
+        throw TextError(QStringLiteral("fetching %1 failed: %2").arg(url.toDisplayString(), limited->breachText()));
     if (reply->error() != QNetworkReply::NoError)
         throw TextError(QStringLiteral("fetching %1 failed: %2").arg(url.toDisplayString(), transferFailure(*reply)));
 
-    std::optional<QString> text = decodeUtf8Strictly(reply->readAll());
+    std::optional<QString> text = decodeUtf8Strictly(body);
     if (!text)
         throw TextError(QStringLiteral("fetching %1 failed: the body is not UTF-8 text").arg(url.toDisplayString()));
     co_return *text;

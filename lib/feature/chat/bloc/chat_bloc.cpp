@@ -3,6 +3,7 @@
 #include "app_scope.h"
 #include "data/helper/libraries.h"
 #include "feature/chat/model/chat_instructions.h"
+#include "openai/request_log.h"
 #include "platform/plugin_registry.h"
 
 #include <QDebug>
@@ -64,7 +65,7 @@ ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QStrin
         add(OnTapCustomMenuLibrary{0, RoutesLibrary{m_state.massageCustomLibrary, true}});
     } else if (isPrivate) {
         const QString instruction = ChatInstructions::privateOpening(code);
-        qDebug().noquote() << "first text :" << instruction;
+        qCDebug(requestLog).noquote() << "first text :" << instruction;
         add(SendMassage{.content = instruction, .isSystem = true});
     } else {
         add(SendMassage{.content = ChatInstructions::smartOpening(code), .isSystem = true});

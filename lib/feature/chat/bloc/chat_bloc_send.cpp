@@ -7,6 +7,7 @@
 #include "data/local_storg/share_preferences.h"
 #include "feature/chat/model/chat_instructions.h"
 #include "openai/openai_exceptions.h"
+#include "openai/request_log.h"
 #include "platform/plugin_registry.h"
 #include "platform/standard_directories.h"
 
@@ -143,7 +144,7 @@ QCoro::Task<> ChatBloc::_onSendMessageAndGetAnswers(SendMessageAndGetAnswers eve
 
     request->token = makeCancelToken();
     emitChanges({.cancelToken = request->token});
-    qDebug().noquote() << "chat history sent:\n" << historyForLog(history);
+    qCDebug(requestLog).noquote() << "chat history sent:\n" << historyForLog(history);
 
     if (m_request)
         m_request->subscription.cancel();
@@ -176,7 +177,7 @@ QCoro::Task<> ChatBloc::_onSendMessageAndGetAnswers(SendMessageAndGetAnswers eve
             qDebug().noquote() << "chat: the answer could not be opened:" << error.what();
         }
     } else {
-        qDebug().noquote() << "from chatBoot" << historyForLog(history);
+        qCDebug(requestLog).noquote() << "from chatBoot" << historyForLog(history);
         auto stream = m_apiService.sendMessageChatBoot(request->token, history);
         emitChanges(opened);
         request->subscription = stream.listen({

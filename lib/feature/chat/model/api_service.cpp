@@ -6,7 +6,10 @@
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "openai/openai.h"
+#include "openai/limited_reply.h"
 #include "openai/openai_chat.h"
+#include "openai/openai_exceptions.h"
+#include "openai/request_limits.h"
 #include "openai/ordered_json.h"
 
 #include <QDebug>
@@ -38,6 +41,21 @@ OpenAIChatMessageRole roleOf(const QString &role)
     return OpenAIChatMessageRole::user;
 }
 
+// A refused key or too many requests says so in words; every other error reaches the listener as it is.
+std::exception_ptr toldByStatus(std::exception_ptr error, const ApiFailureTexts &texts)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RequestFailedException &failure) {
+        if (const std::optional<QString> told = texts.forStatus(failure.statusCode)) {
+            qDebug().noquote() << "chat request failed: the service answered" << failure.statusCode;
+            return std::make_exception_ptr(TextError(*told));
+        }
+    } catch (...) {
+    }
+    return error;
+}
+
 } // namespace
 
 ApiService::ApiService(AppScope &scope) : m_scope(&scope) {}
@@ -66,7 +84,7 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
             auto forwarding = std::make_shared<StreamSubscription>();
             *forwarding = chat.createStream(messages, stop).listen({
                 [sink](const OpenAIStreamChatCompletionModel &chunk) { sink->add(chunk); },
-                [sink](std::exception_ptr error) { sink->addError(error); },
+                [sink, texts](std::exception_ptr error) { sink->addError(toldByStatus(error, texts)); },
                 // Ended by the body itself, not by a cancel: the listener closes the answer.
                 [sink, cancelToken] {
                     if (!cancelToken->isCancelled())
@@ -116,6 +134,8 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
 
     QString failure;
     bool socketFailure = false;
+    int status = 0;
+    std::optional<QString> refusal;
     QJsonObject data;
     {
         const OpenAIChat chat(scope->network(), scope->settings().openAiBaseUrl, scope->settings().chatModel);
@@ -128,9 +148,8 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Authorization", "Bearer " + scope->appStorg().getApiKey().toUtf8());
         QNetworkReply *reply = scope->network().post(request, langRequestBody(scope->settings().chatModel, history));
-        // Error answers may drop their body once finished: collect it as it comes.
-        auto body = std::make_shared<QByteArray>();
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { *body += reply->readAll(); });
+        const RequestLimits &limits = RequestLimits::current();
+        auto *limited = new LimitedReply(reply, limits.replyWithinMs, limits.languageAnswerBytes, QStringLiteral("language answer"));
         auto cancelled = std::make_shared<bool>(false);
         QObject::connect(cancelToken.get(), &CancelToken::cancelled, reply, [reply, cancelled] {
             *cancelled = true;
@@ -142,15 +161,19 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
         }
         if (reply->isRunning())
             co_await reply;
-        *body += reply->readAll();
+        const QByteArray body = limited->takeBody();
         const QNetworkReply::NetworkError error = reply->error();
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         if (*cancelled) {
             failure = QStringLiteral("Process Canceled");
+        } else if (limited->breach() != LimitedReply::Breach::none) {
+            failure = limited->breachText();
         } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
             socketFailure = true;
         } else {
-            const QJsonDocument document = QJsonDocument::fromJson(*body);
+            refusal = texts.forStatus(status);
+            const QJsonDocument document = QJsonDocument::fromJson(body);
             data = document.object();
             if (!document.isObject())
                 failure = QStringLiteral("the language answer is not JSON");
@@ -160,6 +183,10 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
     }
     if (socketFailure)
         throw TextError(texts.noInternetConnection);
+    if (refusal) {
+        qDebug().noquote() << "language request failed: the service answered" << status;
+        throw TextError(*refusal);
+    }
     if (failure.isNull()) {
         const QJsonValue content = data.value(QLatin1String("choices")).toArray().at(0).toObject()
                                        .value(QLatin1String("message")).toObject().value(QLatin1String("content"));

@@ -5,6 +5,7 @@
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "openai/openai_stream_parser.h"
+#include "openai/request_limits.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -57,7 +58,7 @@ private:
         const int code = status.toInt();
         if (code < 200 || code >= 300) {
             qDebug().noquote() << "document bot answered with status" << code;
-            fail(std::make_exception_ptr(TextError(m_texts.somethingWentWrong)));
+            fail(std::make_exception_ptr(TextError(m_texts.forStatus(code).value_or(m_texts.somethingWentWrong))));
         }
     }
 
@@ -85,6 +86,10 @@ private:
         if (m_ended)
             return;
         const QNetworkReply::NetworkError error = m_reply->error();
+        // Our own stops never reach here, so a cancelled operation is the silence limit.
+        if (error == QNetworkReply::OperationCanceledError)
+            qWarning().noquote() << "document bot answer dropped: silent for longer than"
+                                 << m_reply->request().transferTimeout() << "ms";
         if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
             if (m_begun) {
                 fail(std::make_exception_ptr(std::runtime_error(m_reply->errorString().toStdString())));
@@ -162,6 +167,7 @@ AsyncStream<QString> ApiService::sendMessageChatBoot(CancelTokenPtr cancelToken,
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Authorization", "Bearer " + settings.chatbaseApiKey.toUtf8());
+        request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
         QNetworkReply *reply = scope->network().post(request, chatBootBody(settings.chatbaseChatbotId, history));
         new ChatBootTransfer(reply, cancelToken ? cancelToken : makeCancelToken(), std::move(sink), texts);
     });

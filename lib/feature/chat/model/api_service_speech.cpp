@@ -9,6 +9,7 @@
 #include "feature/chat/model/service_request.h"
 #include "feature/chat/model/speech_runs.h"
 #include "feature/chat/model/translation_client.h"
+#include "openai/request_limits.h"
 
 #include <QDebug>
 #include <QHttpMultiPart>
@@ -73,7 +74,9 @@ QCoro::Task<QString> speechAddress(QPointer<AppScope> scope, CancelTokenPtr canc
         QNetworkRequest request(serviceUrl(settings.speechGenBaseUrl, QStringLiteral("/index.php?r=api/text")));
         QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
-        const ServiceReply reply = co_await awaitServiceReply(sent, cancelToken);
+        const RequestLimits &limits = RequestLimits::current();
+        const ServiceReply reply = co_await awaitServiceReply(
+            sent, cancelToken, {limits.slowReplyWithinMs, limits.speechAnswerBytes, QStringLiteral("speech answer")});
         co_return speech_runs::speechFileAddress(reply.body);
     } catch (const std::exception &failure) {
         throw TextError(failureMessage(texts, failure, "error in speech "));

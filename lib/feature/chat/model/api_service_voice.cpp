@@ -6,6 +6,7 @@
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
+#include "openai/request_limits.h"
 
 #include <QDebug>
 #include <QFile>
@@ -44,7 +45,9 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
         request.setRawHeader("Authorization", "Bearer " + scope->appStorg().getApiKey().toUtf8());
         QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
-        const ServiceReply reply = co_await awaitServiceReply(sent, cancelToken);
+        const RequestLimits &limits = RequestLimits::current();
+        const ServiceReply reply = co_await awaitServiceReply(
+            sent, cancelToken, {limits.slowReplyWithinMs, limits.transcriptionBytes, QStringLiteral("transcription answer")});
 
         const QJsonObject data = QJsonDocument::fromJson(reply.body).object();
         if (data.contains(QStringLiteral("error"))) {

@@ -3,6 +3,7 @@
 #include "app_scope.h"
 #include "core/text_error.h"
 #include "feature/chat/model/api_failure_texts.h"
+#include "openai/limited_reply.h"
 #include "platform/connectivity.h"
 #include "platform/plugin_registry.h"
 
@@ -28,9 +29,10 @@ bool isSocketError(QNetworkReply::NetworkError error)
 
 } // namespace
 
-QCoro::Task<ServiceReply> awaitServiceReply(QNetworkReply *rawReply, CancelTokenPtr token)
+QCoro::Task<ServiceReply> awaitServiceReply(QNetworkReply *rawReply, CancelTokenPtr token, ReplyLimit limit)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(rawReply, [](QNetworkReply *r) { r->deleteLater(); });
+    auto *limited = new LimitedReply(reply.get(), limit.withinMs, limit.capBytes, limit.capName);
     bool cancelled = false;
     if (token) {
         if (token->isCancelled()) {
@@ -48,9 +50,14 @@ QCoro::Task<ServiceReply> awaitServiceReply(QNetworkReply *rawReply, CancelToken
     if (token)
         QObject::disconnect(token.get(), nullptr, reply.get(), nullptr);
 
+    QByteArray body = limited->takeBody();
     const QNetworkReply::NetworkError error = reply->error();
     if (cancelled)
         throw ServiceFailure(ServiceFailure::Kind::cancelled, QStringLiteral("Request Cancelled"));
+    if (limited->breach() == LimitedReply::Breach::time)
+        throw ServiceFailure(ServiceFailure::Kind::timeout, limited->breachText());
+    if (limited->breach() == LimitedReply::Breach::size)
+        throw ServiceFailure(ServiceFailure::Kind::other, limited->breachText());
     if (error == QNetworkReply::OperationCanceledError)
         throw ServiceFailure(ServiceFailure::Kind::timeout, QStringLiteral("TimeoutException: ") + reply->errorString());
     if (isSocketError(error))
@@ -58,7 +65,9 @@ QCoro::Task<ServiceReply> awaitServiceReply(QNetworkReply *rawReply, CancelToken
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0)
         throw ServiceFailure(ServiceFailure::Kind::other, reply->errorString());
-    co_return ServiceReply{status, reply->readAll()};
+    if (ApiFailureTexts::hasTextFor(status))
+        throw ServiceFailure(ServiceFailure::Kind::status, QStringLiteral("the service answered %1").arg(status), status);
+    co_return ServiceReply{status, std::move(body)};
 }
 
 QString failureMessage(const ApiFailureTexts &texts, const std::exception &failure, const char *logPrefix,
@@ -68,6 +77,10 @@ QString failureMessage(const ApiFailureTexts &texts, const std::exception &failu
     if (const auto *service = dynamic_cast<const ServiceFailure *>(&failure)) {
         if (service->kind() == ServiceFailure::Kind::socket)
             return texts.noInternetConnection;
+        if (const std::optional<QString> told = texts.forStatus(service->status())) {
+            qDebug().noquote() << logPrefix << service->text();
+            return *told;
+        }
         text = service->text();
     } else if (const auto *textError = dynamic_cast<const TextError *>(&failure)) {
         text = textError->text();

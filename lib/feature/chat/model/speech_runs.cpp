@@ -1,7 +1,9 @@
 #include "speech_runs.h"
 
 #include "core/text_error.h"
+#include "openai/request_limits.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -201,7 +203,14 @@ QString speechFileAddress(const QByteArray &body)
     const QJsonValue file = reply.value(QStringLiteral("file"));
     if (file.isUndefined() || file.isNull())
         throw TextError(QStringLiteral("can not read voice"));
-    return file.toVariant().toString().replace(QStringLiteral("\\/"), QStringLiteral("//"));
+    const QString address = file.toVariant().toString().replace(QStringLiteral("\\/"), QStringLiteral("//"));
+    const qsizetype cap = RequestLimits::current().speechAddressChars;
+    if (address.size() > cap) {
+        const QString failure = QStringLiteral("the speech file address is longer than its cap of %1 characters").arg(cap);
+        qWarning().noquote() << "speech request dropped:" << failure;
+        throw TextError(failure);
+    }
+    return address;
 }
 
 } // namespace speech_runs

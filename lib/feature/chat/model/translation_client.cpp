@@ -3,6 +3,7 @@
 #include "config/settings/app_settings.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
+#include "openai/request_limits.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -10,11 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrlQuery>
-
-namespace {
-// A detection that has not answered by then is given up; the caller treats it like any failure.
-constexpr int transferLimitMs = 15000;
-} // namespace
 
 TranslationClient::TranslationClient(QNetworkAccessManager &network, QString baseUrl)
     : m_network(network), m_baseUrl(std::move(baseUrl))
@@ -33,10 +29,11 @@ QCoro::Task<QString> TranslationClient::detectedLanguageName(QString text, QStri
     query.addQueryItem(QStringLiteral("oe"), QStringLiteral("UTF-8"));
     query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferLimitMs);
-
-    const ServiceReply reply = co_await awaitServiceReply(m_network.get(request), token);
+    // A detection that breaks its limits is given up; the caller treats it like any failure.
+    const RequestLimits &limits = RequestLimits::current();
+    const ServiceReply reply = co_await awaitServiceReply(
+        m_network.get(QNetworkRequest(url)), token,
+        {limits.replyWithinMs, limits.languageAnswerBytes, QStringLiteral("language detection answer")});
     if (reply.status != 200)
         throw TextError(QStringLiteral("translation endpoint answered %1").arg(reply.status));
     const QJsonDocument document = QJsonDocument::fromJson(reply.body);
