@@ -303,6 +303,24 @@ private slots:
     void noControlsOnceDownloaded()
     {
         UpdateTestScope env(settingsFor(standIn.baseUrl()), QStringLiteral("ar"));
+        AutoUpdateCubit cubit(*env.scope);
+        cubit.checkUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(cubit.state().dialogType, DialogType::showUpdateDialog, flowTimeoutMs);
+        DownloadDialog dialog(*env.scope, cubit);
+        dialog.show();
+        cubit.startDownloadFile();
+        QTRY_COMPARE_WITH_TIMEOUT(env.fakes.urlLauncher->launched.size(), 1, flowTimeoutMs);
+        QCOMPARE(shownIn(dialog), (Shown{false, false, false}));
+        QCOMPARE(dialog.progressRing()->percentText(), QStringLiteral("100.00%"));
+        QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().fileExtracted(QStringLiteral("payload")));
+        QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
+        saveScreenshot(dialog, QStringLiteral("download_done_ar"));
+    }
+
+    // Nothing on this system opens the new version: the dialog says where it is and offers Close.
+    void unopenedUpdateSaysWhereItIs()
+    {
+        UpdateTestScope env(settingsFor(standIn.baseUrl()), QStringLiteral("ar"));
         env.fakes.urlLauncher->opens = false;
         AutoUpdateCubit cubit(*env.scope);
         cubit.checkUpdate();
@@ -311,11 +329,14 @@ private slots:
         dialog.show();
         cubit.startDownloadFile();
         QTRY_COMPARE_WITH_TIMEOUT(env.fakes.urlLauncher->launched.size(), 2, flowTimeoutMs);
-        QCOMPARE(shownIn(dialog), (Shown{false, false, false}));
-        QCOMPARE(dialog.progressRing()->percentText(), QStringLiteral("100.00%"));
-        QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().fileExtracted(QStringLiteral("payload")));
-        QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
-        saveScreenshot(dialog, QStringLiteral("download_done_ar"));
+        const QString notes = QDir(env.fakes.directories->downloads()).filePath(QStringLiteral("updateFile/Tolvik-1.1/release-notes.txt"));
+        QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().updateSavedAt(notes));
+        QCOMPARE(shownIn(dialog), (Shown{false, false, true}));
+        QCOMPARE(dialog.cancelButton()->accessibleName(), QStringLiteral("إغلاق"));
+        saveScreenshot(dialog, QStringLiteral("download_unopened_ar"));
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(cubit.state().dialogType, DialogType::loaded);
+        QVERIFY(QFile::exists(notes));
     }
 
     void closingClearsTheIconProgress()

@@ -113,6 +113,8 @@ QString checkLimits(QuaZip &zip, qint64 archiveSize, const UnpackLimits &limits)
             return QStringLiteral("more than %1 bytes unpacked, the limit for an archive of %2 bytes").arg(budget).arg(archiveSize);
         declared += qint64(info.uncompressedSize);
     }
+    if (zip.getZipError() != UNZ_OK && zip.getZipError() != UNZ_END_OF_LIST_OF_FILE)
+        return QStringLiteral("unreadable directory");
     return {};
 }
 

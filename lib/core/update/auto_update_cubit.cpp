@@ -389,7 +389,8 @@ QCoro::Task<UnpackResult> AutoUpdateCubit::unpackInBackground(QString archivePat
         promise->finish();
     });
     QPointer<AutoUpdateCubit> self(this);
-    co_await files;
+    // Only the end is awaited here; the files come through the watcher.
+    co_await QFuture<void>(files);
     if (!self)
         co_return UnpackResult{};
     delete watcher;
