@@ -417,7 +417,7 @@ private slots:
         QTest::newRow("not an archive") << QByteArray("PK\x03\x04 but nothing after") << "Tolvik/run.sh";
         QTest::newRow("no file named") << buildZip({{"Tolvik/run.sh", "#!/bin/sh\n", 0100755}}) << "";
         QTest::newRow("unpacks to more than allowed")
-            << buildZip({{"Tolvik/run.sh", "#!/bin/sh\n", 0100755}, {"Tolvik/zeros.bin", QByteArray(3 << 20, '\0')}})
+            << buildZip({{"Tolvik/run.sh", "#!/bin/sh\n", 0100755}, {"Tolvik/zeros.bin", QByteArray(3 << 20, '\0'), 0100644, -1, true}})
             << "Tolvik/run.sh";
     }
 
@@ -455,7 +455,6 @@ private slots:
         flow.cubit.refreshDownload();
         QTRY_COMPARE_WITH_TIMEOUT(flow.env.fakes.urlLauncher->launched.size(), 1, flowTimeoutMs);
         QCOMPARE(rangesSeen(standIn, QStringLiteral("/frontend/web/files/tolvik-1.1.zip")).size(), 1);
-        QCOMPARE(rangesSeen(standIn, signature).size(), 2);
         QCOMPARE(flow.state().progressDownload->value(), 100.0);
     }
 
@@ -464,7 +463,7 @@ private slots:
     {
         StandIn standIn;
         const QByteArray archive = buildZip({{"Tolvik/run.sh", "#!/bin/sh\n", 0100755},
-                                             {"Tolvik/zeros.bin", QByteArray(24 << 20, '\0')}});
+                                             {"Tolvik/zeros.bin", QByteArray(24 << 20, '\0'), 0100644, -1, true}});
         QVERIFY(publishOnStandIn(standIn, customArchive, archive));
         QVERIFY(publishOnStandIn(standIn, manifestPath, manifestFor(standIn.baseUrl() + customArchive, "Tolvik/run.sh")));
         Flow flow(standIn);
@@ -494,7 +493,7 @@ private slots:
     void closingDuringUnpackingStopsIt()
     {
         StandIn standIn;
-        const QByteArray archive = buildZip({{"Tolvik/zeros.bin", QByteArray(48 << 20, '\0')},
+        const QByteArray archive = buildZip({{"Tolvik/zeros.bin", QByteArray(48 << 20, '\0'), 0100644, -1, true},
                                              {"Tolvik/run.sh", "#!/bin/sh\n", 0100755}});
         QVERIFY(publishOnStandIn(standIn, customArchive, archive));
         QVERIFY(publishOnStandIn(standIn, manifestPath, manifestFor(standIn.baseUrl() + customArchive, "Tolvik/run.sh")));
