@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(flow.env.fakes.urlLauncher->launched[1].path(), opened);
         QVERIFY(!flow.closedWindow());
         // Nothing here opens it: the dialog says where it is and offers to close.
-        QCOMPARE(flow.state().stepOfUpdate, flow.texts().updateSavedAt(opened));
+        QCOMPARE(flow.state().stepOfUpdate, flow.texts().updateSavedAt(QChar(0x2066) + opened + QChar(0x2069)));
         QVERIFY(flow.state().fieldDownload && flow.state().isFinalFailure && !flow.state().isDoneDownload);
         QVERIFY(QFile::exists(opened));
     }

@@ -330,7 +330,7 @@ private slots:
         cubit.startDownloadFile();
         QTRY_COMPARE_WITH_TIMEOUT(env.fakes.urlLauncher->launched.size(), 2, flowTimeoutMs);
         const QString notes = QDir(env.fakes.directories->downloads()).filePath(QStringLiteral("updateFile/Tolvik-1.1/release-notes.txt"));
-        QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().updateSavedAt(notes));
+        QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().updateSavedAt(QChar(0x2066) + notes + QChar(0x2069)));
         QCOMPARE(shownIn(dialog), (Shown{false, false, true}));
         QCOMPARE(dialog.cancelButton()->accessibleName(), QStringLiteral("إغلاق"));
         saveScreenshot(dialog, QStringLiteral("download_unopened_ar"));

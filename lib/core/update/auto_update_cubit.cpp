@@ -416,8 +416,9 @@ QCoro::Task<> AutoUpdateCubit::doneUpdate(QString path)
         plainPath.setPath(file);
         launcher->launch(plainPath);
     }
-    // Nothing here opens it: the person can, knowing where it is.
-    refuseHandOver(QStringLiteral("nothing opens %1").arg(file), m_scope.langKey().updateSavedAt(QDir::toNativeSeparators(file)));
+    // Nothing here opens it: the person can, knowing where it is. The path reads left to right in every language.
+    const QString isolatedPath = QChar(0x2066) + QDir::toNativeSeparators(file) + QChar(0x2069);
+    refuseHandOver(QStringLiteral("nothing opens %1").arg(file), m_scope.langKey().updateSavedAt(isolatedPath));
 }
 
 void AutoUpdateCubit::refuseHandOver(const QString &why, const QString &text)
