@@ -218,7 +218,7 @@ private slots:
 
         cubit.pauseDownloadWithError(env.scope->langKey().errorOccurred());
         QCOMPARE(shownIn(dialog), (Shown{false, true, true}));
-        QCOMPARE(dialog.cancelButton()->accessibleName(), QStringLiteral("Cancel the download"));
+        QCOMPARE(dialog.cancelButton()->accessibleName(), QStringLiteral("Cancel"));
 
         // No address to download: nothing a retry could change.
         cubit.startDownloadFile();
@@ -236,10 +236,10 @@ private slots:
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("ar") << "ar" << QStringList{"إيقاف التنزيل مؤقتًا", "استئناف التنزيل", "إعادة محاولة التنزيل", "إلغاء التنزيل", "إغلاق", "تقدم التنزيل"};
-        QTest::newRow("en") << "en" << QStringList{"Pause the download", "Resume the download", "Retry the download", "Cancel the download", "Close", "Download progress"};
-        QTest::newRow("tr") << "tr" << QStringList{"İndirmeyi duraklat", "İndirmeye devam et", "İndirmeyi yeniden dene", "İndirmeyi iptal et", "Kapat", "İndirme ilerlemesi"};
-        QTest::newRow("tw") << "tw" << QStringList{"Gyina twe no kakra", "Toa twe no so", "San sɔ twe no hwɛ", "Gyae twe no", "To mu", "Twe no nkɔanim"};
+        QTest::newRow("ar") << "ar" << QStringList{"إيقاف التنزيل مؤقتًا", "استئناف التنزيل", "إعادة محاولة التنزيل", "إلغاء", "إغلاق", "تقدم التنزيل"};
+        QTest::newRow("en") << "en" << QStringList{"Pause the download", "Resume the download", "Retry the download", "Cancel", "Close", "Download progress"};
+        QTest::newRow("tr") << "tr" << QStringList{"İndirmeyi duraklat", "İndirmeye devam et", "İndirmeyi yeniden dene", "İptal", "Kapat", "İndirme ilerlemesi"};
+        QTest::newRow("tw") << "tw" << QStringList{"Gyina twe no kakra", "Toa twe no so", "San sɔ twe no hwɛ", "Pare", "To mu", "Twe no nkɔanim"};
     }
 
     void controlsAndProgressAreNamed()

@@ -87,7 +87,7 @@ void DownloadDialog::nameControls()
     const AppLocalizations &texts = scope().langKey();
     m_pauseResume->setAccessibleName(m_controls.isPauseDownload ? texts.resumeDownload() : texts.pauseDownload());
     m_retry->setAccessibleName(texts.retryDownload());
-    m_cancel->setAccessibleName(m_controls.isFinalFailure ? texts.closeUpdate() : texts.cancelDownload());
+    m_cancel->setAccessibleName(m_controls.isFinalFailure ? texts.close() : texts.cancel());
 }
 
 bool DownloadDialog::escape()
