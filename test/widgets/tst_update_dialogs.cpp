@@ -104,6 +104,7 @@ private slots:
         QCOMPARE(dialog.cancelButton()->isVisibleTo(&dialog), cancelShown);
         QCOMPARE(dialog.updateButton()->text(), QStringLiteral("Update"));
         QCOMPARE(dialog.updateButton()->size(), QSize(120, 35));
+        QCOMPARE(dialog.accessibleName(), QStringLiteral("Checking for Updates"));
         saveScreenshot(dialog, manifestFault.isEmpty() ? QStringLiteral("update_offer_en") : QStringLiteral("update_offer_forced_en"));
 
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -236,10 +237,10 @@ private slots:
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("ar") << "ar" << QStringList{"إيقاف التنزيل مؤقتًا", "استئناف التنزيل", "إعادة محاولة التنزيل", "إلغاء", "إغلاق", "تقدم التنزيل"};
-        QTest::newRow("en") << "en" << QStringList{"Pause the download", "Resume the download", "Retry the download", "Cancel", "Close", "Download progress"};
-        QTest::newRow("tr") << "tr" << QStringList{"İndirmeyi duraklat", "İndirmeye devam et", "İndirmeyi yeniden dene", "İptal", "Kapat", "İndirme ilerlemesi"};
-        QTest::newRow("tw") << "tw" << QStringList{"Gyina twe no kakra", "Toa twe no so", "San sɔ twe no hwɛ", "Pare", "To mu", "Twe no nkɔanim"};
+        QTest::newRow("ar") << "ar" << QStringList{"إيقاف التنزيل مؤقتًا", "استئناف التنزيل", "إعادة محاولة التنزيل", "إلغاء", "إغلاق", "تقدم التنزيل", "تحديث"};
+        QTest::newRow("en") << "en" << QStringList{"Pause the download", "Resume the download", "Retry the download", "Cancel", "Close", "Download progress", "Update"};
+        QTest::newRow("tr") << "tr" << QStringList{"İndirmeyi duraklat", "İndirmeye devam et", "İndirmeyi yeniden dene", "İptal", "Kapat", "İndirme ilerlemesi", "Güncelleme"};
+        QTest::newRow("tw") << "tw" << QStringList{"Gyina twe no kakra", "Toa twe no so", "San sɔ twe no hwɛ", "Pare", "To mu", "Twe no nkɔanim", "Ntete"};
     }
 
     void controlsAndProgressAreNamed()
@@ -267,6 +268,7 @@ private slots:
         cubit.startDownloadFile();
         QCOMPARE(nameOf(dialog.cancelButton()), names[4]);
 
+        QCOMPARE(nameOf(&dialog), names[6]);
         QAccessibleInterface *ring = QAccessible::queryAccessibleInterface(dialog.progressRing());
         QVERIFY(ring);
         QCOMPARE(ring->role(), QAccessible::ProgressBar);

@@ -78,6 +78,7 @@ DownloadDialog::~DownloadDialog()
 void DownloadDialog::retranslate()
 {
     m_ring->setFont(textFont(18, true));
+    setAccessibleName(scope().langKey().update());
     m_ring->setAccessibleName(scope().langKey().downloadProgress());
     nameControls();
 }
