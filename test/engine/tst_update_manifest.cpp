@@ -206,7 +206,7 @@ private slots:
         UpdateLimits limits;
         limits.fetchSilenceMs = 500;
         limits.fetchTotalMs = 1500;
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("manifest not read: ") + QRegularExpression::escape(logged)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("manifest not read: ") + QRegularExpression::escape(logged)));
         QVERIFY(checkWith(standIn.baseUrl(), limits).isEmpty());
         QVERIFY(!standIn.requests().isEmpty());
     }

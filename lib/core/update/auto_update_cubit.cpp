@@ -147,7 +147,11 @@ QCoro::Task<std::optional<UpdateManifest>> AutoUpdateCubit::getDataXml()
     const CappedFetch fetched = co_await fetchCapped(m_scope.network(), serviceUrl(base, manifestPath), m_limits.manifestBytes,
                                                      m_limits.fetchSilenceMs, m_limits.fetchTotalMs);
     if (!fetched.ok()) {
-        qDebug().noquote() << "update check: manifest not read:" << fetched.detail;
+        // A broken limit is worth a warning; being offline is not.
+        if (fetched.outcome == CappedFetch::Outcome::tooLarge || fetched.outcome == CappedFetch::Outcome::timedOut)
+            qWarning().noquote() << "update check: manifest not read:" << fetched.detail;
+        else
+            qDebug().noquote() << "update check: manifest not read:" << fetched.detail;
         co_return std::nullopt;
     }
     try {
@@ -319,7 +323,10 @@ QCoro::Task<AutoUpdateCubit::SignatureCheck> AutoUpdateCubit::verifyArchive(QStr
     if (!self)
         co_return SignatureCheck::unreachable;
     if (!fetched.ok()) {
-        qDebug().noquote() << "update: the archive's signature not read:" << fetched.detail;
+        if (fetched.outcome == CappedFetch::Outcome::tooLarge || fetched.outcome == CappedFetch::Outcome::timedOut)
+            qWarning().noquote() << "update: the archive's signature not read:" << fetched.detail;
+        else
+            qDebug().noquote() << "update: the archive's signature not read:" << fetched.detail;
         co_return fetched.retryHelps() ? SignatureCheck::unreachable : SignatureCheck::refused;
     }
     if (!UpdateSignature::verifyFile(archivePath, fetched.body, identity)) {
