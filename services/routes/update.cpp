@@ -4,7 +4,7 @@
 //   PUT  /frontend/web/PATH[?sign=...]   publishes a body at PATH (a manifest, an archive); an archive is
 //                                        signed with the test key (sign=publisher, the default), with a
 //                                        key of nobody's (sign=other), or not at all (sign=none)
-// Faults on the manifest: "same-version", "forced", "malformed".
+// Faults on the manifest: "same-version", "forced", "malformed", "trickle:MS" (one byte every MS).
 // Faults on archives (comma-separated, signatures unaffected): "norange" (Range ignored), "short" (body
 // ends early, Content-Length whole), "cut" (connection dropped halfway), "drip:MS" (4 KiB pieces MS apart).
 #include "core/http_server.h"
@@ -171,10 +171,13 @@ static RouteModule update("update", [](HttpServer &server) {
                          out.sendJson(200, QJsonObject{{QStringLiteral("ok"), true}});
                      }});
     server.addRoute({"GET", manifestPath, [&server](const HttpRequest &request, HttpResponder &out) {
-                         if (published().contains(request.path))
-                             out.send(200, "application/xml", published().value(request.path));
+                         const QByteArray body = published().contains(request.path)
+                             ? published().value(request.path)
+                             : manifest(server.baseUrl(), request.fault);
+                         if (request.fault.startsWith(QLatin1String("trickle:")))
+                             out.sendPaced(200, "application/xml", body, {}, 1, request.fault.mid(8).toInt(), -1);
                          else
-                             out.send(200, "application/xml", manifest(server.baseUrl(), request.fault));
+                             out.send(200, "application/xml", body);
                      }});
     server.addRoute({"GET", filesPrefix, [&server](const HttpRequest &request, HttpResponder &out) {
                          if (!published().contains(request.path)) {

@@ -80,6 +80,34 @@ private slots:
         QVERIFY(unpacked.readAll().startsWith("Tolvik 1.1\n"));
         QCOMPARE(journey.requestsTo(archive + QStringLiteral(".sig")).size(), 1);
     }
+
+    // An archive the server refuses: the dialog offers only its red close mark, and Escape leaves it;
+    // the home screen is usable again and nothing was handed over.
+    void refusedDownloadLeavesWithEscape()
+    {
+        Journey journey(/*offersUpdates=*/true);
+        journey.standIn.setFault(archive, QStringLiteral("status:404"));
+        QVERIFY(journey.reachHome());
+        AppUnderTest &app = journey.app;
+        const QRect window = journey.window();
+        const QPoint centre(window.width() / 2, window.height() / 2);
+        QVERIFY(app.waitForColourIn(QRect(centre + QPoint(-140, -56), QSize(4, 16)), Colours::accent,
+                                    QStringLiteral("journey_update_refused_no_offer")));
+        QVERIFY(journey.waitForDimmedHome());
+        app.clickAt(centre + QPoint(journey.isArabic() ? -69 : 69, 51));
+        QVERIFY(journey.waitForRequests(archive, 1));
+
+        // Alone in the row, the close mark sits in the middle under the ring.
+        const QRect closeMark(centre + QPoint(-8, 122), QSize(16, 16));
+        QVERIFY(app.waitForColourIn(closeMark, 0xFFE53935, QStringLiteral("journey_update_refused_no_close"), 10000, 40));
+        app.saveScreenshot(QStringLiteral("journey_update_refused"));
+        app.pressKey(QStringLiteral("Escape"));
+        QVERIFY2(QTest::qWaitFor([&] { return qRed(app.pixelAt(journey.footBarSpot())) >= 0x20; }, 10000),
+                 "the home screen stayed dimmed");
+        app.saveScreenshot(QStringLiteral("journey_update_refused_left"));
+        QVERIFY(app.openedByDesktop().isEmpty());
+        QCOMPARE(journey.requestsTo(archive).size(), 1);
+    }
 };
 
 QTEST_MAIN(TestJourneyUpdate)

@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -28,6 +32,23 @@ QByteArray randomBytes(qsizetype size)
     return bytes;
 }
 
+// Short waits, so a silent server shows within a test; a small budget for what an archive unpacks to.
+UpdateLimits testLimits()
+{
+    UpdateLimits limits;
+    limits.fetchSilenceMs = 1000;
+    limits.fetchTotalMs = 5000;
+    limits.downloadSilenceMs = 1000;
+    limits.unpack.floorBytes = 2 << 20;
+    limits.unpack.ceilingBytes = 2 << 20;
+    return limits;
+}
+
+QString archiveAt(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("updateFile.zip"));
+}
+
 struct Flags {
     bool isPauseDownload;
     bool fieldDownload;
@@ -45,6 +66,7 @@ struct Flow {
     explicit Flow(StandIn &standIn, const QString &identity = testPublisherIdentity(), const QString &lang = QStringLiteral("en"))
         : env(settingsFor(standIn, identity), lang), cubit(*env.scope)
     {
+        cubit.setLimits(testLimits());
         QObject::connect(&cubit, &AutoUpdateCubit::stateChanged, &cubit, [this](const AutoUpdateState &s) { states << s; });
     }
     static AppSettings settingsFor(StandIn &standIn, const QString &identity)
@@ -119,30 +141,28 @@ private slots:
         QCOMPARE(rangesSeen(standIn, QStringLiteral("/frontend/web/files/tolvik-1.1.zip.sig")).size(), 1);
     }
 
-    // Without a signature by the configured publisher nothing is unpacked or opened; only retry remains.
+    // Without a signature by the configured publisher nothing is unpacked or opened, and retrying
+    // cannot change that: only leaving remains.
     void refusesUnverifiedArchives_data()
     {
         QTest::addColumn<QString>("sign");
-        QTest::addColumn<QString>("identity");
-        QTest::newRow("unsigned") << "none" << testPublisherIdentity();
-        QTest::newRow("signed by another key") << "other" << testPublisherIdentity();
-        QTest::newRow("no publisher configured") << "publisher" << QString();
-        QTest::newRow("publisher identity not a key") << "publisher" << QStringLiteral("bm90IGEga2V5");
+        QTest::newRow("unsigned") << "none";
+        QTest::newRow("signed by another key") << "other";
     }
 
     void refusesUnverifiedArchives()
     {
         QFETCH(QString, sign);
-        QFETCH(QString, identity);
         StandIn standIn;
         QVERIFY(publishOnStandIn(standIn, customArchive, buildZip({{"Tolvik/run.sh", "#!/bin/sh\n", 0100755}}), sign));
         QVERIFY(publishOnStandIn(standIn, manifestPath, manifestFor(standIn.baseUrl() + customArchive, "Tolvik/run.sh")));
-        Flow flow(standIn, identity);
+        Flow flow(standIn);
         QVERIFY(flow.offered());
         flow.cubit.startDownloadFile();
 
         QTRY_VERIFY_WITH_TIMEOUT(flow.state().fieldDownload, flowTimeoutMs);
         QCOMPARE(flow.flags(), (Flags{true, true, false}));
+        QVERIFY(flow.state().isFinalFailure);
         QCOMPARE(flow.state().stepOfUpdate, flow.texts().errorOccurred());
         QVERIFY(flow.env.fakes.urlLauncher->launched.isEmpty());
         QVERIFY(!flow.closedWindow());
@@ -204,6 +224,10 @@ private slots:
         QVERIFY(flow.env.fakes.urlLauncher->launched[1].scheme().isEmpty());
         QCOMPARE(flow.env.fakes.urlLauncher->launched[1].path(), opened);
         QVERIFY(!flow.closedWindow());
+        // Nothing here opens it: the dialog says where it is and offers to close.
+        QCOMPARE(flow.state().stepOfUpdate, flow.texts().updateSavedAt(QChar(0x2066) + opened + QChar(0x2069)));
+        QVERIFY(flow.state().fieldDownload && flow.state().isFinalFailure && !flow.state().isDoneDownload);
+        QVERIFY(QFile::exists(opened));
     }
 
     // Pause, resume, connection lost, retry while offline, retry online: the flags and lines each step
@@ -271,6 +295,7 @@ private slots:
         flow.cubit.startDownloadFile();
         QTRY_VERIFY_WITH_TIMEOUT(flow.state().fieldDownload, flowTimeoutMs);
         QCOMPARE(flow.flags(), (Flags{true, true, false}));
+        QVERIFY(!flow.state().isFinalFailure);
         QCOMPARE(flow.state().stepOfUpdate, flow.texts().errorOccurred());
         QVERIFY(!QFile::exists(QDir(flow.downloads()).filePath(QStringLiteral("updateFile.zip"))));
 
@@ -317,6 +342,187 @@ private slots:
         QCOMPARE(flow.flags(), (Flags{true, true, false}));
         QCOMPARE(flow.state().stepOfUpdate, flow.texts().noInternetConnectionTryAgain());
         QCOMPARE(flow.state().dialogType, DialogType::init);
+    }
+
+    // With no key to check an archive against, no update could ever be opened: nothing is offered or fetched.
+    void noOfferWithoutAPublisherIdentity_data()
+    {
+        QTest::addColumn<QString>("identity");
+        QTest::newRow("none configured") << QString();
+        QTest::newRow("not a key") << QStringLiteral("bm90IGEga2V5");
+        QTest::newRow("not Base64") << QStringLiteral("publisher@example");
+    }
+
+    void noOfferWithoutAPublisherIdentity()
+    {
+        QFETCH(QString, identity);
+        StandIn standIn;
+        Flow flow(standIn, identity);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("updatePublisherIdentity")));
+        QCoro::waitFor(flow.cubit.checkForNewUpdate());
+        QVERIFY(flow.states.isEmpty());
+        QVERIFY(standIn.requests().isEmpty());
+    }
+
+    // Every failure leaves a way out; retry stays only where another try can get further.
+    void failuresOfferRetryOnlyWhereItHelps_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("retryHelps");
+        QTest::addColumn<bool>("archiveKept");
+        const QString archive = QStringLiteral("/frontend/web/files/tolvik-1.1.zip");
+        const QString signature = archive + QStringLiteral(".sig");
+        QTest::newRow("archive not found") << archive << "status:404" << false << false;
+        QTest::newRow("archive forbidden") << archive << "status:403" << false << false;
+        QTest::newRow("archive server error") << archive << "status:503" << true << false;
+        QTest::newRow("archive connection dropped") << archive << "drop" << true << false;
+        QTest::newRow("archive body short") << archive << "short" << true << false;
+        QTest::newRow("archive falls silent") << archive << "drip:600000" << true << false;
+        QTest::newRow("archive is noise") << archive << "garbage" << false << false;
+        QTest::newRow("signature not found") << signature << "status:404" << false << false;
+        QTest::newRow("signature too large") << signature << "oversized:1" << false << false;
+        QTest::newRow("signature server error") << signature << "status:502" << true << true;
+        QTest::newRow("signature connection dropped") << signature << "drop" << true << true;
+        QTest::newRow("signature never answers") << signature << "hang" << true << true;
+    }
+
+    void failuresOfferRetryOnlyWhereItHelps()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, fault);
+        QFETCH(bool, retryHelps);
+        QFETCH(bool, archiveKept);
+        StandIn standIn;
+        standIn.setFault(path, fault);
+        Flow flow(standIn);
+        QVERIFY(flow.offered());
+        flow.cubit.startDownloadFile();
+        QTRY_VERIFY_WITH_TIMEOUT(flow.state().fieldDownload, flowTimeoutMs);
+        QCOMPARE(flow.flags(), (Flags{true, true, false}));
+        QCOMPARE(flow.state().isFinalFailure, !retryHelps);
+        QCOMPARE(flow.state().stepOfUpdate, flow.texts().errorOccurred());
+        QCOMPARE(QFile::exists(archiveAt(flow.downloads())), archiveKept);
+        QVERIFY(flow.env.fakes.urlLauncher->launched.isEmpty());
+
+        QCoro::waitFor(flow.cubit.cancelUpdate());
+        QCOMPARE(flow.state().dialogType, DialogType::loaded);
+    }
+
+    // What the manifest names must be in the archive, and the archive must be one.
+    void unusableArchivesEndWithoutRetry_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("not an archive") << QByteArray("PK\x03\x04 but nothing after") << "Tolvik/run.sh";
+        QTest::newRow("no file named") << buildZip({{"Tolvik/run.sh", "#!/bin/sh\n", 0100755}}) << "";
+        QTest::newRow("unpacks to more than allowed")
+            << buildZip({{"Tolvik/run.sh", "#!/bin/sh\n", 0100755}, {"Tolvik/zeros.bin", QByteArray(3 << 20, '\0'), 0100644, -1, true}})
+            << "Tolvik/run.sh";
+    }
+
+    void unusableArchivesEndWithoutRetry()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, fileName);
+        StandIn standIn;
+        QVERIFY(publishOnStandIn(standIn, customArchive, archive));
+        QVERIFY(publishOnStandIn(standIn, manifestPath, manifestFor(standIn.baseUrl() + customArchive, fileName)));
+        Flow flow(standIn);
+        QVERIFY(flow.offered());
+        flow.cubit.startDownloadFile();
+        QTRY_VERIFY_WITH_TIMEOUT(flow.state().fieldDownload, flowTimeoutMs);
+        QVERIFY(flow.state().isFinalFailure);
+        QCOMPARE(flow.flags(), (Flags{true, true, false}));
+        QVERIFY(flow.env.fakes.urlLauncher->launched.isEmpty());
+        QVERIFY(!QFile::exists(QDir(flow.downloads()).filePath(QStringLiteral("updateFile/Tolvik/zeros.bin"))));
+    }
+
+    // A signature that did not arrive is fetched again by the retry; the whole archive on disk is kept.
+    void retryAfterALostSignatureChecksTheKeptArchive()
+    {
+        StandIn standIn;
+        const QString signature = QStringLiteral("/frontend/web/files/tolvik-1.1.zip.sig");
+        standIn.setFault(signature, QStringLiteral("drop"));
+        Flow flow(standIn);
+        QVERIFY(flow.offered());
+        flow.cubit.startDownloadFile();
+        QTRY_VERIFY_WITH_TIMEOUT(flow.state().fieldDownload, flowTimeoutMs);
+        QVERIFY(!flow.state().isFinalFailure);
+        QVERIFY(QFile::exists(archiveAt(flow.downloads())));
+
+        standIn.setFault(signature, QString());
+        flow.cubit.refreshDownload();
+        QTRY_COMPARE_WITH_TIMEOUT(flow.env.fakes.urlLauncher->launched.size(), 1, flowTimeoutMs);
+        QCOMPARE(rangesSeen(standIn, QStringLiteral("/frontend/web/files/tolvik-1.1.zip")).size(), 1);
+        QCOMPARE(flow.state().progressDownload->value(), 100.0);
+    }
+
+    // The window's loop keeps turning while an archive is unpacked, and the status line follows the files.
+    void unpacksOffTheWindowsThread()
+    {
+        StandIn standIn;
+        const QByteArray archive = buildZip({{"Tolvik/run.sh", "#!/bin/sh\n", 0100755},
+                                             {"Tolvik/zeros.bin", QByteArray(24 << 20, '\0'), 0100644, -1, true}});
+        QVERIFY(publishOnStandIn(standIn, customArchive, archive));
+        QVERIFY(publishOnStandIn(standIn, manifestPath, manifestFor(standIn.baseUrl() + customArchive, "Tolvik/run.sh")));
+        Flow flow(standIn);
+        UpdateLimits limits = testLimits();
+        limits.unpack.floorBytes = limits.unpack.ceilingBytes = 64 << 20;
+        flow.cubit.setLimits(limits);
+        QVERIFY(flow.offered());
+
+        int turns = 0;
+        int turnsAtLastFile = -1;
+        QTimer loop;
+        QObject::connect(&loop, &QTimer::timeout, &loop, [&turns] { ++turns; });
+        loop.start(0);
+        QObject::connect(&flow.cubit, &AutoUpdateCubit::stateChanged, &loop, [&](const AutoUpdateState &s) {
+            if (s.stepOfUpdate == flow.texts().fileExtracted(QStringLiteral("zeros")))
+                turnsAtLastFile = turns;
+        });
+        flow.cubit.startDownloadFile();
+        QTRY_COMPARE_WITH_TIMEOUT(flow.env.fakes.urlLauncher->launched.size(), 1, flowTimeoutMs);
+        QVERIFY(turnsAtLastFile >= 0);
+        // Turns between announcing the big file and handing over: it was written while the loop ran.
+        QVERIFY2(turns > turnsAtLastFile, qPrintable(QStringLiteral("%1 turns, %2 at the last file").arg(turns).arg(turnsAtLastFile)));
+        QCOMPARE(QFileInfo(QDir(flow.downloads()).filePath(QStringLiteral("updateFile/Tolvik/zeros.bin"))).size(), qint64(24 << 20));
+    }
+
+    // Leaving while an archive is unpacked stops the work; nothing of it runs on.
+    void closingDuringUnpackingStopsIt()
+    {
+        StandIn standIn;
+        const QByteArray archive = buildZip({{"Tolvik/zeros.bin", QByteArray(48 << 20, '\0'), 0100644, -1, true},
+                                             {"Tolvik/run.sh", "#!/bin/sh\n", 0100755}});
+        QVERIFY(publishOnStandIn(standIn, customArchive, archive));
+        QVERIFY(publishOnStandIn(standIn, manifestPath, manifestFor(standIn.baseUrl() + customArchive, "Tolvik/run.sh")));
+        auto flow = std::make_unique<Flow>(standIn);
+        UpdateLimits limits = testLimits();
+        limits.unpack.floorBytes = limits.unpack.ceilingBytes = 64 << 20;
+        flow->cubit.setLimits(limits);
+        QVERIFY(flow->offered());
+        const QString bigFileLine = flow->texts().fileExtracted(QStringLiteral("zeros"));
+        flow->cubit.startDownloadFile();
+        QTRY_COMPARE_WITH_TIMEOUT(flow->state().stepOfUpdate, bigFileLine, flowTimeoutMs);
+        flow.reset();
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QTest::qWait(100);
+    }
+
+    // A folder link in place of the unpack folder would send the files elsewhere: refused.
+    void refusesAnUnpackFolderThatIsALink()
+    {
+        StandIn standIn;
+        Flow flow(standIn);
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::link(elsewhere.path(), QDir(flow.downloads()).filePath(QStringLiteral("updateFile"))));
+        QVERIFY(flow.offered());
+        flow.cubit.startDownloadFile();
+        QTRY_VERIFY_WITH_TIMEOUT(flow.state().fieldDownload, flowTimeoutMs);
+        QVERIFY(flow.state().isFinalFailure);
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QVERIFY(flow.env.fakes.urlLauncher->launched.isEmpty());
     }
 
     void statusLinesInEachLanguage_data()

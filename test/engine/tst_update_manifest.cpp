@@ -5,6 +5,7 @@
 #include "support/update_test_support.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -28,12 +29,14 @@ class TestUpdateManifest : public QObject {
     StandIn standIn;
 
     // The states a check publishes, against the stand-in with a fault on the manifest.
-    QList<AutoUpdateState> checkWith(const QString &baseUrl)
+    QList<AutoUpdateState> checkWith(const QString &baseUrl, const UpdateLimits &limits = {})
     {
         AppSettings settings;
         settings.updateBaseUrl = baseUrl;
+        settings.updatePublisherIdentity = testPublisherIdentity();
         UpdateTestScope env(settings);
         AutoUpdateCubit cubit(*env.scope);
+        cubit.setLimits(limits);
         QList<AutoUpdateState> states;
         connect(&cubit, &AutoUpdateCubit::stateChanged, this, [&states](const AutoUpdateState &s) { states << s; });
         QCoro::waitFor(cubit.checkForNewUpdate());
@@ -182,6 +185,42 @@ private slots:
         standIn.setFault(QStringLiteral("/frontend/web/tolvik.xml"), fault);
         QVERIFY(checkWith(standIn.baseUrl()).isEmpty());
         QVERIFY(!standIn.requests().isEmpty());
+    }
+
+    // A manifest too large, silent too long or too slow is not read: no offer, and the log names the limit.
+    void manifestWithinItsLimits_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("larger than 1 MiB") << "oversized:2" << "larger than the cap of 1048576 bytes";
+        QTest::newRow("never answers") << "hang" << "silent for longer than the limit of 500 ms";
+        QTest::newRow("trickles past the time limit") << "trickle:100" << "not done within the time limit of 1500 ms";
+    }
+
+    void manifestWithinItsLimits()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, logged);
+        standIn.reset();
+        standIn.setFault(QStringLiteral("/frontend/web/tolvik.xml"), fault);
+        UpdateLimits limits;
+        limits.fetchSilenceMs = 500;
+        limits.fetchTotalMs = 1500;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("manifest not read: ") + QRegularExpression::escape(logged)));
+        QVERIFY(checkWith(standIn.baseUrl(), limits).isEmpty());
+        QVERIFY(!standIn.requests().isEmpty());
+    }
+
+    void manifestJustUnderTheCapIsRead()
+    {
+        // A stand-in of its own: what is published there stays for its life.
+        StandIn own;
+        const QByteArray padding(1000 * 1000, ' ');
+        QVERIFY(publishOnStandIn(own, QStringLiteral("/frontend/web/tolvik.xml"),
+                                 document("<Company>" + padding + updateElement("1.1") + "</Company>")));
+        const QList<AutoUpdateState> states = checkWith(own.baseUrl());
+        QCOMPARE(states.size(), 2);
+        QCOMPARE(states.last().dialogType, DialogType::showUpdateDialog);
     }
 
     void noServerConfiguredChecksNothing()

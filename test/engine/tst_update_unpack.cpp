@@ -53,6 +53,7 @@ QByteArray fileBytes(const QString &path)
 
 Q_DECLARE_METATYPE(QList<ZipEntrySpec>)
 Q_DECLARE_METATYPE(QList<ExpectedFile>)
+Q_DECLARE_METATYPE(UnpackLimits)
 
 class TestUpdateUnpack : public QObject {
     Q_OBJECT
@@ -181,6 +182,97 @@ private slots:
             announced << path + (QFile::exists(path) ? QStringLiteral(" exists") : QString());
         });
         QCOMPARE(announced, (QStringList{out + QStringLiteral("/one.txt"), out + QStringLiteral("/sub/two.tar.gz")}));
+    }
+
+    // What an archive may unpack to grows with it, between a floor and a ceiling.
+    void budgetFollowsTheArchive_data()
+    {
+        QTest::addColumn<qint64>("archiveSize");
+        QTest::addColumn<qint64>("budget");
+        const UnpackLimits limits;
+        QTest::newRow("small archive gets the floor") << qint64(4 << 20) << limits.floorBytes;
+        QTest::newRow("twenty times the archive") << qint64(100 << 20) << qint64(2000) * (1 << 20);
+        QTest::newRow("twenty times would pass the ceiling") << qint64(300 << 20) << limits.ceilingBytes;
+        QTest::newRow("never past the ceiling") << (qint64(1) << 40) << limits.ceilingBytes;
+    }
+
+    void budgetFollowsTheArchive()
+    {
+        QFETCH(qint64, archiveSize);
+        QFETCH(qint64, budget);
+        QCOMPARE(UnpackLimits().budgetFor(archiveSize), budget);
+    }
+
+    // An archive over a limit is refused whole: nothing is written, nothing already there is touched.
+    void refusesArchivesOverTheLimits_data()
+    {
+        QTest::addColumn<QList<ZipEntrySpec>>("entries");
+        QTest::addColumn<UnpackLimits>("limits");
+        UnpackLimits small;
+        small.floorBytes = small.ceilingBytes = 1 << 20;
+        UnpackLimits fewEntries;
+        fewEntries.maxEntries = 3;
+        QTest::newRow("unpacks to more than the budget")
+            << QList<ZipEntrySpec>{{"first.txt", "1"}, {"zeros.bin", QByteArray((1 << 20) + 1, '\0')}} << small;
+        QTest::newRow("many entries together over the budget")
+            << QList<ZipEntrySpec>{{"a.bin", QByteArray(600 << 10, 'a')}, {"b.bin", QByteArray(600 << 10, 'b')}} << small;
+        QTest::newRow("a size that lies") << QList<ZipEntrySpec>{{"liar.bin", "x", 0100644, qint64(4) << 30}} << UnpackLimits();
+        QTest::newRow("more entries than allowed")
+            << QList<ZipEntrySpec>{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}} << fewEntries;
+    }
+
+    void refusesArchivesOverTheLimits()
+    {
+        QFETCH(QList<ZipEntrySpec>, entries);
+        QFETCH(UnpackLimits, limits);
+        const QString archive = writeArchive(buildZip(entries));
+        const QString out = newOutputFolder();
+        QVERIFY(QDir().mkpath(out));
+        QFile kept(out + QStringLiteral("/first.txt"));
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+        kept.close();
+
+        const UnpackResult result = unpackArchive(archive, out, {}, limits);
+        QVERIFY(result.opened);
+        QVERIFY(!result.refused.isEmpty());
+        QVERIFY(result.written.isEmpty());
+        QCOMPARE(snapshot(out), QStringList{QStringLiteral("first.txt file")});
+        QCOMPARE(fileBytes(kept.fileName()), QByteArray("kept"));
+    }
+
+    void justWithinTheBudgetIsUnpacked()
+    {
+        UnpackLimits small;
+        small.floorBytes = small.ceilingBytes = 1 << 20;
+        const QString archive = writeArchive(buildZip({{"zeros.bin", QByteArray(1 << 20, '\0')}}));
+        const QString out = newOutputFolder();
+        const UnpackResult result = unpackArchive(archive, out, {}, small);
+        QVERIFY(result.refused.isEmpty());
+        QCOMPARE(result.written, QStringList{out + QStringLiteral("/zeros.bin")});
+    }
+
+    // The unpack folder itself may not be a link: every file would land where it points.
+    void refusesAFolderThatIsALink()
+    {
+        const QString out = newOutputFolder();
+        const QString elsewhere = root.filePath(QStringLiteral("elsewhere-%1").arg(folders));
+        QVERIFY(QDir().mkpath(elsewhere) && QDir().mkpath(QFileInfo(out).path()));
+        QVERIFY(QFile::link(elsewhere, out));
+        const UnpackResult result = unpackArchive(writeArchive(buildZip({{"a.txt", "A"}})), out);
+        QVERIFY(!result.refused.isEmpty());
+        QVERIFY(result.written.isEmpty());
+        QVERIFY(QDir(elsewhere).isEmpty());
+    }
+
+    // A stop asked for from elsewhere ends the work without leaving a half-written file.
+    void stopsWhenAsked()
+    {
+        const QString archive = writeArchive(buildZip({{"a.txt", "A"}, {"b.txt", "B"}}));
+        const QString out = newOutputFolder();
+        std::atomic_bool stop = false;
+        const UnpackResult result = unpackArchive(archive, out, [&stop](const QString &) { stop = true; }, {}, &stop);
+        QVERIFY(result.written.isEmpty());
+        QCOMPARE(snapshot(out), QStringList());
     }
 
     void refusesWhatIsNoArchive()

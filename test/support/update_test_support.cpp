@@ -16,6 +16,7 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
+#include <zlib.h>
 
 QByteArray buildZip(const QList<ZipEntrySpec> &entries)
 {
@@ -34,7 +35,8 @@ QByteArray buildZip(const QList<ZipEntrySpec> &entries)
             info.uncompressedSize = ulong(entry.declaredSize);
             opened = file.open(QIODevice::WriteOnly, info, nullptr, crc, 0, 0, true);
         } else {
-            opened = file.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0);
+            opened = entry.deflate ? file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_BEST_COMPRESSION)
+                                   : file.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0);
         }
         if (!opened)
             return {};

@@ -17,6 +17,8 @@ struct ZipEntrySpec {
     quint32 unixMode = 0100644;
     // When set, the entry is stored as is but claims this uncompressed size (checksum of the whole data).
     qint64 declaredSize = -1;
+    // Deflated instead of stored: a large run of zeros takes a few kilobytes.
+    bool deflate = false;
 };
 
 // Builds a ZIP archive in memory, entries in the given order.

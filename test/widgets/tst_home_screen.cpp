@@ -23,6 +23,7 @@
 #include "components/icon_button.h"
 #include "support/screen_harness.h"
 #include "support/stand_in.h"
+#include "support/update_test_support.h"
 
 #include <QAccessible>
 #include <QDate>
@@ -37,8 +38,9 @@ namespace {
 QByteArray configFor(const StandIn &standIn, bool withUpdates)
 {
     const QByteArray updates = withUpdates ? "\nupdateBaseUrl=" + standIn.baseUrl().toUtf8() : QByteArray();
+    const QByteArray publisher = withUpdates ? "updatePublisherIdentity=" + testPublisherIdentity().toUtf8() + "\n" : QByteArray();
     return "[servers]\ncontentBaseUrl=" + standIn.baseUrl().toUtf8() + updates +
-           "\n[secrets]\nlibraryCipherKey=tolvik-demo-library-cipher-key32\nlibraryCipherIv=tolvik-demo-iv16\n"
+           "\n[secrets]\nlibraryCipherKey=tolvik-demo-library-cipher-key32\nlibraryCipherIv=tolvik-demo-iv16\n" + publisher +
            "[maker]\nname=Nordvik Studio\nwebAddress=https://nordvik.example\n"
            "rightsNotice=© Nordvik Studio. All rights reserved.\nprivacyPage=https://nordvik.example/Privacy-Policy\n"
            "supportEmail=help@nordvik.example\n";

@@ -1,3 +1,4 @@
+#include "config/app_controller/add_controller_cubit.h"
 #include "config/assets/app_fonts.h"
 #include "core/custom_text/app_text.h"
 #include "core/update/auto_update_cubit.h"
@@ -10,6 +11,7 @@
 #include "support/update_test_support.h"
 #include "test_paths.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -102,6 +104,7 @@ private slots:
         QCOMPARE(dialog.cancelButton()->isVisibleTo(&dialog), cancelShown);
         QCOMPARE(dialog.updateButton()->text(), QStringLiteral("Update"));
         QCOMPARE(dialog.updateButton()->size(), QSize(120, 35));
+        QCOMPARE(dialog.accessibleName(), QStringLiteral("Checking for Updates"));
         saveScreenshot(dialog, manifestFault.isEmpty() ? QStringLiteral("update_offer_en") : QStringLiteral("update_offer_forced_en"));
 
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -188,7 +191,7 @@ private slots:
         cubit.checkUpdate();
         env.fakes.connectivity->setOnline(true);
         env.fakes.connectivity->setOnline(false);
-        QCOMPARE(shownIn(dialog), (Shown{false, true, false}));
+        QCOMPARE(shownIn(dialog), (Shown{false, true, true}));
         QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().noInternetConnectionTryAgain());
         saveScreenshot(dialog, QStringLiteral("download_no_connection_en"));
 
@@ -202,6 +205,79 @@ private slots:
 
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
+    }
+
+    // A failure that retrying cannot mend offers only Close; Escape leaves any failure, and nothing else.
+    void failuresLeaveAWayOut()
+    {
+        UpdateTestScope env(settingsFor(QString()));
+        AutoUpdateCubit cubit(*env.scope);
+        DownloadDialog dialog(*env.scope, cubit);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(cubit.state().dialogType, DialogType::init);
+
+        cubit.pauseDownloadWithError(env.scope->langKey().errorOccurred());
+        QCOMPARE(shownIn(dialog), (Shown{false, true, true}));
+        QCOMPARE(dialog.cancelButton()->accessibleName(), QStringLiteral("Cancel"));
+
+        // No address to download: nothing a retry could change.
+        cubit.startDownloadFile();
+        QVERIFY(cubit.state().isFinalFailure);
+        QCOMPARE(shownIn(dialog), (Shown{false, false, true}));
+        QCOMPARE(dialog.cancelButton()->accessibleName(), QStringLiteral("Close"));
+        saveScreenshot(dialog, QStringLiteral("download_failed_final_en"));
+
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(cubit.state().dialogType, DialogType::loaded);
+    }
+
+    // The controls and the progress as a screen reader gets them, in each language and after a change.
+    void controlsAndProgressAreNamed_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("ar") << "ar" << QStringList{"إيقاف التنزيل مؤقتًا", "استئناف التنزيل", "إعادة محاولة التنزيل", "إلغاء", "إغلاق", "تقدم التنزيل", "تحديث"};
+        QTest::newRow("en") << "en" << QStringList{"Pause the download", "Resume the download", "Retry the download", "Cancel", "Close", "Download progress", "Update"};
+        QTest::newRow("tr") << "tr" << QStringList{"İndirmeyi duraklat", "İndirmeye devam et", "İndirmeyi yeniden dene", "İptal", "Kapat", "İndirme ilerlemesi", "Güncelleme"};
+        QTest::newRow("tw") << "tw" << QStringList{"Gyina twe no kakra", "Toa twe no so", "San sɔ twe no hwɛ", "Pare", "To mu", "Twe no nkɔanim", "Ntete"};
+    }
+
+    void controlsAndProgressAreNamed()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, names);
+        UpdateTestScope env(settingsFor(QString()), lang == QLatin1String("en") ? QStringLiteral("tr") : QStringLiteral("en"));
+        AutoUpdateCubit cubit(*env.scope);
+        DownloadDialog dialog(*env.scope, cubit);
+        dialog.show();
+        env.scope->appController().changeLang(lang);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(&dialog, &change);
+
+        auto nameOf = [](QWidget *widget) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+            return accessible ? accessible->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(nameOf(dialog.pauseResumeButton()), names[0]);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog.pauseResumeButton())->role(), QAccessible::Button);
+        QTest::mouseClick(dialog.pauseResumeButton(), Qt::LeftButton);
+        QTRY_COMPARE(nameOf(dialog.pauseResumeButton()), names[1]);
+        QCOMPARE(nameOf(dialog.retryButton()), names[2]);
+        QCOMPARE(nameOf(dialog.cancelButton()), names[3]);
+        cubit.startDownloadFile();
+        QCOMPARE(nameOf(dialog.cancelButton()), names[4]);
+
+        QCOMPARE(nameOf(&dialog), names[6]);
+        QAccessibleInterface *ring = QAccessible::queryAccessibleInterface(dialog.progressRing());
+        QVERIFY(ring);
+        QCOMPARE(ring->role(), QAccessible::ProgressBar);
+        QCOMPARE(ring->text(QAccessible::Name), names[5]);
+        QAccessibleValueInterface *value = ring->valueInterface();
+        QVERIFY(value);
+        cubit.state().progressDownload->setValue(37.5);
+        QCOMPARE(value->currentValue().toDouble() / value->maximumValue().toDouble(), 0.375);
+        QCOMPARE(value->minimumValue().toDouble(), 0.0);
     }
 
     void mandatoryDownloadNeverOffersCancel()
@@ -220,11 +296,31 @@ private slots:
         QCoro::waitFor(cubit.pauseDownload());
         QCOMPARE(shownIn(dialog), (Shown{true, false, false}));
         saveScreenshot(dialog, QStringLiteral("download_paused_forced_tw"));
+        // A failure leaves a way out even from a mandatory update.
         cubit.pauseDownloadWithError(env.scope->langKey().noInternetConnectionTryAgain());
-        QCOMPARE(shownIn(dialog), (Shown{false, true, false}));
+        QCOMPARE(shownIn(dialog), (Shown{false, true, true}));
+        QCoro::waitFor(cubit.cancelUpdate());
     }
 
     void noControlsOnceDownloaded()
+    {
+        UpdateTestScope env(settingsFor(standIn.baseUrl()), QStringLiteral("ar"));
+        AutoUpdateCubit cubit(*env.scope);
+        cubit.checkUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(cubit.state().dialogType, DialogType::showUpdateDialog, flowTimeoutMs);
+        DownloadDialog dialog(*env.scope, cubit);
+        dialog.show();
+        cubit.startDownloadFile();
+        QTRY_COMPARE_WITH_TIMEOUT(env.fakes.urlLauncher->launched.size(), 1, flowTimeoutMs);
+        QCOMPARE(shownIn(dialog), (Shown{false, false, false}));
+        QCOMPARE(dialog.progressRing()->percentText(), QStringLiteral("100.00%"));
+        QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().fileExtracted(QStringLiteral("payload")));
+        QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
+        saveScreenshot(dialog, QStringLiteral("download_done_ar"));
+    }
+
+    // Nothing on this system opens the new version: the dialog says where it is and offers Close.
+    void unopenedUpdateSaysWhereItIs()
     {
         UpdateTestScope env(settingsFor(standIn.baseUrl()), QStringLiteral("ar"));
         env.fakes.urlLauncher->opens = false;
@@ -235,11 +331,14 @@ private slots:
         dialog.show();
         cubit.startDownloadFile();
         QTRY_COMPARE_WITH_TIMEOUT(env.fakes.urlLauncher->launched.size(), 2, flowTimeoutMs);
-        QCOMPARE(shownIn(dialog), (Shown{false, false, false}));
-        QCOMPARE(dialog.progressRing()->percentText(), QStringLiteral("100.00%"));
-        QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().fileExtracted(QStringLiteral("payload")));
-        QCOMPARE(dialog.layoutDirection(), Qt::RightToLeft);
-        saveScreenshot(dialog, QStringLiteral("download_done_ar"));
+        const QString notes = QDir(env.fakes.directories->downloads()).filePath(QStringLiteral("updateFile/Tolvik-1.1/release-notes.txt"));
+        QCOMPARE(dialog.statusLine()->text(), env.scope->langKey().updateSavedAt(QChar(0x2066) + notes + QChar(0x2069)));
+        QCOMPARE(shownIn(dialog), (Shown{false, false, true}));
+        QCOMPARE(dialog.cancelButton()->accessibleName(), QStringLiteral("إغلاق"));
+        saveScreenshot(dialog, QStringLiteral("download_unopened_ar"));
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(cubit.state().dialogType, DialogType::loaded);
+        QVERIFY(QFile::exists(notes));
     }
 
     void closingClearsTheIconProgress()

@@ -76,11 +76,13 @@ bool clearTarget(const QString &path)
 }
 
 // Copies at most the entry's declared size; false when the data is short, unreadable or fails its check.
-bool copyEntry(QuaZipFile &entry, QFile &out, quint64 declaredSize)
+bool copyEntry(QuaZipFile &entry, QFile &out, quint64 declaredSize, const std::atomic_bool *stop)
 {
     quint64 total = 0;
     QByteArray buffer;
     while (total < declaredSize) {
+        if (stop && stop->load())
+            return false;
         const qint64 wanted = qint64(qMin<quint64>(chunkSize, declaredSize - total));
         buffer = entry.read(wanted);
         if (buffer.isEmpty())
@@ -93,7 +95,37 @@ bool copyEntry(QuaZipFile &entry, QFile &out, quint64 declaredSize)
     return total == declaredSize && entry.getZipError() == UNZ_OK;
 }
 
+// The whole archive's directory against the limits, before a byte is written; empty when it passes.
+QString checkLimits(QuaZip &zip, qint64 archiveSize, const UnpackLimits &limits)
+{
+    const qint64 entries = zip.getEntriesCount();
+    if (entries > limits.maxEntries)
+        return QStringLiteral("%1 entries, more than the limit of %2").arg(entries).arg(limits.maxEntries);
+    const qint64 budget = limits.budgetFor(archiveSize);
+    qint64 declared = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return QStringLiteral("unreadable directory");
+        if (kindOf(info) != EntryKind::file)
+            continue;
+        if (info.uncompressedSize > quint64(budget - declared))
+            return QStringLiteral("more than %1 bytes unpacked, the limit for an archive of %2 bytes").arg(budget).arg(archiveSize);
+        declared += qint64(info.uncompressedSize);
+    }
+    if (zip.getZipError() != UNZ_OK && zip.getZipError() != UNZ_END_OF_LIST_OF_FILE)
+        return QStringLiteral("unreadable directory");
+    return {};
+}
+
 } // namespace
+
+qint64 UnpackLimits::budgetFor(qint64 archiveSize) const
+{
+    const double scaled = double(archiveSize) * ratio;
+    const qint64 relative = scaled >= double(ceilingBytes) ? ceilingBytes : qint64(scaled);
+    return qBound(qMin(floorBytes, ceilingBytes), relative, ceilingBytes);
+}
 
 std::optional<QString> safeEntryPath(const QString &entryName)
 {
@@ -127,18 +159,33 @@ QString baseNameWithoutExtension(const QString &path)
 }
 
 UnpackResult unpackArchive(const QString &archivePath, const QString &outputFolder,
-                           const std::function<void(const QString &)> &beforeFile)
+                           const std::function<void(const QString &)> &beforeFile, const UnpackLimits &limits,
+                           const std::atomic_bool *stop)
 {
     UnpackResult result;
     const QString root = QDir::cleanPath(QDir(outputFolder).absolutePath());
+    // A link in place of the folder would lead every file somewhere else.
+    if (QFileInfo(root).isSymLink()) {
+        result.opened = true;
+        result.refused = QStringLiteral("the folder %1 is a link").arg(root);
+        return result;
+    }
     QuaZip zip(archivePath);
-    if (!QDir().mkpath(root) || !zip.open(QuaZip::mdUnzip))
+    if (!zip.open(QuaZip::mdUnzip))
         return result;
     result.opened = true;
+    result.refused = checkLimits(zip, QFileInfo(archivePath).size(), limits);
+    if (!result.refused.isEmpty() || !QDir().mkpath(root)) {
+        result.opened = !result.refused.isEmpty();
+        zip.close();
+        return result;
+    }
     auto skip = [&result](const QString &name, const char *why) {
         result.skipped << name + QStringLiteral(" (") + QLatin1String(why) + QLatin1Char(')');
     };
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (stop && stop->load())
+            break;
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
             result.opened = false;
@@ -171,7 +218,7 @@ UnpackResult unpackArchive(const QString &archivePath, const QString &outputFold
             skip(info.name, "cannot create");
             continue;
         }
-        const bool copied = entry.open(QIODevice::ReadOnly) && copyEntry(entry, out, info.uncompressedSize);
+        const bool copied = entry.open(QIODevice::ReadOnly) && copyEntry(entry, out, info.uncompressedSize, stop);
         out.close();
         if (!copied) {
             out.remove();

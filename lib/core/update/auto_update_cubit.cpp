@@ -2,6 +2,7 @@
 
 #include "app_scope.h"
 #include "archive_unpacker.h"
+#include "capped_fetch.h"
 #include "core/text_error.h"
 #include "download_manager.h"
 #include "platform/connectivity.h"
@@ -11,28 +12,21 @@
 #include "platform/window_manager.h"
 #include "update_signature.h"
 
-#include <QCoroNetworkReply>
+#include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QStandardPaths>
-#include <memory>
+#include <QThreadPool>
 
 namespace {
 
 const QString manifestPath = QStringLiteral("/frontend/web/tolvik.xml");
 const QString archiveName = QStringLiteral("updateFile.zip");
 const QString folderName = QStringLiteral("updateFile");
-constexpr int manifestTimeoutMs = 30000;
-constexpr qint64 signatureLimit = 4096;
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // The app's one download manager lives as long as the scope.
 DownloadManager &sharedDownloadManager(AppScope &scope)
@@ -55,6 +49,19 @@ QUrl signatureUrlOf(const QString &archiveUrl)
 AutoUpdateCubit::AutoUpdateCubit(AppScope &scope, QObject *parent)
     : QObject(parent), m_scope(scope), m_downloads(sharedDownloadManager(scope))
 {
+    m_downloads.setSilenceLimit(m_limits.downloadSilenceMs);
+}
+
+AutoUpdateCubit::~AutoUpdateCubit()
+{
+    m_stopUnpacking->store(true);
+    m_unpacking.waitForFinished();
+}
+
+void AutoUpdateCubit::setLimits(const UpdateLimits &limits)
+{
+    m_limits = limits;
+    m_downloads.setSilenceLimit(limits.downloadSilenceMs);
 }
 
 void AutoUpdateCubit::emitState(const AutoUpdateStateChanges &changes)
@@ -88,6 +95,9 @@ void AutoUpdateCubit::addListenerForConnection()
 
 QCoro::Task<> AutoUpdateCubit::onConnectionLost()
 {
+    // Checking and unpacking a whole archive needs no connection; a final failure stays what it is.
+    if (m_state.isDoneDownload || m_state.isFinalFailure)
+        co_return;
     QPointer<AutoUpdateCubit> self(this);
     co_await pauseDownload();
     if (self)
@@ -117,6 +127,11 @@ QCoro::Task<> AutoUpdateCubit::isNewUpdate()
     showDialog(DialogType::showUpdateDialog);
 }
 
+bool AutoUpdateCubit::hasUsableIdentity() const
+{
+    return UpdateSignature::isUsableIdentity(m_scope.settings().updatePublisherIdentity);
+}
+
 QCoro::Task<std::optional<UpdateManifest>> AutoUpdateCubit::getDataXml()
 {
     const QString base = m_scope.settings().updateBaseUrl;
@@ -124,17 +139,23 @@ QCoro::Task<std::optional<UpdateManifest>> AutoUpdateCubit::getDataXml()
         qDebug().noquote() << "update check: no update server configured";
         co_return std::nullopt;
     }
-    QNetworkRequest request(serviceUrl(base, manifestPath));
-    request.setTransferTimeout(manifestTimeoutMs);
-    ReplyPtr reply(m_scope.network().get(request));
-    co_await qCoro(reply.get()).waitForFinished();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        qDebug().noquote() << "update check: manifest not fetched:" << status << reply->errorString();
+    // Without the publisher's key no update could ever be checked: offering one would only lead nowhere.
+    if (!hasUsableIdentity()) {
+        qWarning().noquote() << "update check skipped: updatePublisherIdentity is missing or is not a public key";
+        co_return std::nullopt;
+    }
+    const CappedFetch fetched = co_await fetchCapped(m_scope.network(), serviceUrl(base, manifestPath), m_limits.manifestBytes,
+                                                     m_limits.fetchSilenceMs, m_limits.fetchTotalMs);
+    if (!fetched.ok()) {
+        // A broken limit is worth a warning; being offline is not.
+        if (fetched.outcome == CappedFetch::Outcome::tooLarge || fetched.outcome == CappedFetch::Outcome::timedOut)
+            qWarning().noquote() << "update check: manifest not read:" << fetched.detail;
+        else
+            qDebug().noquote() << "update check: manifest not read:" << fetched.detail;
         co_return std::nullopt;
     }
     try {
-        co_return parseUpdateManifest(reply->readAll());
+        co_return parseUpdateManifest(fetched.body);
     } catch (const TextError &error) {
         qDebug().noquote() << "update check:" << error.text();
         co_return std::nullopt;
@@ -154,7 +175,7 @@ void AutoUpdateCubit::restDialog()
 void AutoUpdateCubit::startDownloadFile()
 {
     emitState({.dialogType = DialogType::showUpdateDialog, .fieldDownload = false, .isDoneDownload = false,
-               .isPauseDownload = false, .stepOfUpdate = QString()});
+               .isFinalFailure = false, .isPauseDownload = false, .stepOfUpdate = QString()});
     m_state.progressDownload->setValue(0);
     downloadFile();
 }
@@ -184,7 +205,8 @@ QCoro::Task<> AutoUpdateCubit::downloadFile()
     const QString target = archivePath();
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         QFile::remove(target);
-    emitState({.fieldDownload = false, .isPauseDownload = false});
+    m_archiveComplete = false;
+    emitState({.fieldDownload = false, .isFinalFailure = false, .isPauseDownload = false});
     showDialog(DialogType::showDownloadDialog);
     if (m_followed) {
         disconnect(&m_followed->progress(), nullptr, this, nullptr);
@@ -193,7 +215,8 @@ QCoro::Task<> AutoUpdateCubit::downloadFile()
     m_downloads.addDownload(m_state.urlDownload, target);
     m_followed = m_downloads.task(m_state.urlDownload);
     if (!m_followed) {
-        emitState({.fieldDownload = true, .isPauseDownload = true, .stepOfUpdate = m_scope.langKey().errorOccurred()});
+        emitState({.fieldDownload = true, .isFinalFailure = true, .isPauseDownload = true,
+                   .stepOfUpdate = m_scope.langKey().errorOccurred()});
         co_return;
     }
     followTask();
@@ -213,12 +236,23 @@ void AutoUpdateCubit::followTask()
         if (status == DownloadStatus::completed)
             onDownloadCompleted();
         else if (status == DownloadStatus::failed)
-            pauseDownloadWithError(m_scope.langKey().errorOccurred());
+            onDownloadFailed();
     });
+}
+
+void AutoUpdateCubit::onDownloadFailed()
+{
+    if (m_followed && !m_followed->retryHelps()) {
+        emitState({.fieldDownload = true, .isFinalFailure = true, .isPauseDownload = true,
+                   .stepOfUpdate = m_scope.langKey().errorOccurred()});
+        return;
+    }
+    pauseDownloadWithError(m_scope.langKey().errorOccurred());
 }
 
 void AutoUpdateCubit::onDownloadCompleted()
 {
+    m_archiveComplete = true;
     emitState({.fieldDownload = false, .isDoneDownload = true, .isPauseDownload = false,
                .stepOfUpdate = m_scope.langKey().extractingFiles()});
     extractFile(archivePath(), m_state.fileName);
@@ -234,7 +268,7 @@ QCoro::Task<> AutoUpdateCubit::pauseDownload()
 
 void AutoUpdateCubit::pauseDownloadWithError(const QString &text)
 {
-    emitState({.fieldDownload = true, .isPauseDownload = true, .stepOfUpdate = text});
+    emitState({.fieldDownload = true, .isFinalFailure = false, .isPauseDownload = true, .stepOfUpdate = text});
 }
 
 QCoro::Task<> AutoUpdateCubit::resumeDownload()
@@ -243,15 +277,23 @@ QCoro::Task<> AutoUpdateCubit::resumeDownload()
     const bool online = co_await checkConnection();
     if (!self || !online)
         co_return;
-    emitState({.fieldDownload = false, .isPauseDownload = false, .stepOfUpdate = m_scope.langKey().downloadingUpdates()});
+    emitState({.fieldDownload = false, .isFinalFailure = false, .isPauseDownload = false,
+               .stepOfUpdate = m_scope.langKey().downloadingUpdates()});
+    if (m_archiveComplete && QFileInfo::exists(archivePath())) {
+        // Only the check after the download failed: the archive on disk is whole.
+        m_state.progressDownload->setValue(100);
+        onDownloadCompleted();
+        co_return;
+    }
     m_downloads.resume(m_state.urlDownload);
 }
 
 void AutoUpdateCubit::refreshDownload()
 {
-    emitState({.fieldDownload = false, .isDoneDownload = false, .isPauseDownload = true,
+    emitState({.fieldDownload = false, .isDoneDownload = false, .isFinalFailure = false, .isPauseDownload = true,
                .stepOfUpdate = m_scope.langKey().downloadingUpdates()});
-    m_state.progressDownload->setValue(0);
+    if (!m_archiveComplete)
+        m_state.progressDownload->setValue(0);
     resumeDownload();
 }
 
@@ -268,50 +310,65 @@ QCoro::Task<bool> AutoUpdateCubit::checkConnection()
     co_return !connectivity || connectivity->isOnline();
 }
 
-QCoro::Task<bool> AutoUpdateCubit::verifyArchive(QString archivePath)
+QCoro::Task<AutoUpdateCubit::SignatureCheck> AutoUpdateCubit::verifyArchive(QString archivePath)
 {
     const QString identity = m_scope.settings().updatePublisherIdentity;
-    if (identity.trimmed().isEmpty()) {
-        qDebug().noquote() << "update: no publisher identity configured; the update is not opened";
-        co_return false;
+    if (!hasUsableIdentity()) {
+        qWarning().noquote() << "update: updatePublisherIdentity is missing or is not a public key; the update is not opened";
+        co_return SignatureCheck::refused;
     }
-    QNetworkRequest request(signatureUrlOf(m_state.urlDownload));
-    request.setTransferTimeout(manifestTimeoutMs);
-    ReplyPtr reply(m_scope.network().get(request));
-    co_await qCoro(reply.get()).waitForFinished();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        qDebug().noquote() << "update: no signature for the archive:" << status << reply->errorString();
-        co_return false;
+    QPointer<AutoUpdateCubit> self(this);
+    const CappedFetch fetched = co_await fetchCapped(m_scope.network(), signatureUrlOf(m_state.urlDownload), m_limits.signatureBytes,
+                                                     m_limits.fetchSilenceMs, m_limits.fetchTotalMs);
+    if (!self)
+        co_return SignatureCheck::unreachable;
+    if (!fetched.ok()) {
+        if (fetched.outcome == CappedFetch::Outcome::tooLarge || fetched.outcome == CappedFetch::Outcome::timedOut)
+            qWarning().noquote() << "update: the archive's signature not read:" << fetched.detail;
+        else
+            qDebug().noquote() << "update: the archive's signature not read:" << fetched.detail;
+        co_return fetched.retryHelps() ? SignatureCheck::unreachable : SignatureCheck::refused;
     }
-    const QByteArray signature = reply->read(signatureLimit);
-    if (!UpdateSignature::verifyFile(archivePath, signature, identity)) {
+    if (!UpdateSignature::verifyFile(archivePath, fetched.body, identity)) {
         qDebug().noquote() << "update: the archive's signature does not verify";
-        co_return false;
+        co_return SignatureCheck::refused;
     }
-    co_return true;
+    co_return SignatureCheck::verified;
 }
 
 QCoro::Task<> AutoUpdateCubit::extractFile(QString archivePath, QString fileName)
 {
+    if (m_unpacking.isRunning())
+        co_return;
     QPointer<AutoUpdateCubit> self(this);
     m_verifiedFiles.clear();
-    const bool verified = co_await verifyArchive(archivePath);
+    const SignatureCheck check = co_await verifyArchive(archivePath);
     if (!self)
         co_return;
-    if (!verified) {
+    if (check == SignatureCheck::unreachable) {
+        // The archive is whole and stays; a retry fetches only the signature again.
+        emitState({.fieldDownload = true, .isDoneDownload = false, .isFinalFailure = false, .isPauseDownload = true,
+                   .stepOfUpdate = m_scope.langKey().errorOccurred()});
+        co_return;
+    }
+    if (check == SignatureCheck::refused) {
         QFile::remove(archivePath);
-        refuseHandOver(QStringLiteral("the archive is not signed by the publisher"));
+        m_archiveComplete = false;
+        refuseHandOver(QStringLiteral("the archive is not signed by the publisher"), m_scope.langKey().errorOccurred());
         co_return;
     }
     const QString folder = unpackFolder();
-    const UnpackResult result = unpackArchive(archivePath, folder, [this](const QString &outputPath) {
-        emitState({.stepOfUpdate = m_scope.langKey().fileExtracted(baseNameWithoutExtension(outputPath))});
-    });
+    const UnpackResult result = co_await unpackInBackground(archivePath, folder);
+    if (!self)
+        co_return;
     for (const QString &skipped : result.skipped)
         qDebug().noquote() << "update: archive entry left out:" << skipped;
+    if (!result.refused.isEmpty()) {
+        refuseHandOver(QStringLiteral("the archive is refused: %1").arg(result.refused), m_scope.langKey().errorOccurred());
+        co_return;
+    }
     if (!result.opened) {
-        refuseHandOver(QStringLiteral("the archive cannot be read"));
+        refuseHandOver(QStringLiteral("the archive cannot be read"), m_scope.langKey().errorOccurred());
         co_return;
     }
     for (const QString &written : result.written)
@@ -319,33 +376,62 @@ QCoro::Task<> AutoUpdateCubit::extractFile(QString archivePath, QString fileName
     co_await doneUpdate(QDir(folder).filePath(fileName.trimmed()));
 }
 
+QCoro::Task<UnpackResult> AutoUpdateCubit::unpackInBackground(QString archivePath, QString folder)
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    auto outcome = std::make_shared<UnpackResult>();
+    const QFuture<QString> files = promise->future();
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher](int index) {
+        emitState({.stepOfUpdate = m_scope.langKey().fileExtracted(baseNameWithoutExtension(watcher->resultAt(index)))});
+    });
+    watcher->setFuture(files);
+    m_stopUnpacking->store(false);
+    promise->start();
+    m_unpacking = files;
+    QThreadPool::globalInstance()->start([promise, outcome, archivePath, folder, limits = m_limits.unpack,
+                                          stop = m_stopUnpacking] {
+        *outcome = unpackArchive(archivePath, folder, [&promise](const QString &path) { promise->addResult(path); },
+                                 limits, stop.get());
+        promise->finish();
+    });
+    QPointer<AutoUpdateCubit> self(this);
+    // Only the end is awaited here; the files come through the watcher.
+    co_await QFuture<void>(files);
+    if (!self)
+        co_return UnpackResult{};
+    delete watcher;
+    co_return *outcome;
+}
+
 QCoro::Task<> AutoUpdateCubit::doneUpdate(QString path)
 {
     const QString file = QDir::cleanPath(path);
     const QFileInfo info(file);
     if (!m_verifiedFiles.contains(file) || info.isSymLink() || !info.isFile()) {
-        refuseHandOver(QStringLiteral("the archive holds no file %1").arg(info.fileName()));
+        refuseHandOver(QStringLiteral("the archive holds no file %1").arg(info.fileName()), m_scope.langKey().errorOccurred());
         co_return;
     }
     auto *launcher = m_scope.plugins().find<UrlLauncher>();
-    if (!launcher) {
-        refuseHandOver(QStringLiteral("no way to open files here"));
-        co_return;
-    }
-    if (launcher->launch(QUrl::fromLocalFile(file))) {
+    if (launcher && launcher->launch(QUrl::fromLocalFile(file))) {
         if (auto *windows = m_scope.plugins().find<WindowManager>())
             windows->close();
         co_return;
     }
-    QUrl plainPath;
-    plainPath.setPath(file);
-    launcher->launch(plainPath);
+    if (launcher) {
+        QUrl plainPath;
+        plainPath.setPath(file);
+        launcher->launch(plainPath);
+    }
+    // Nothing here opens it: the person can, knowing where it is. The path reads left to right in every language.
+    const QString isolatedPath = QChar(0x2066) + QDir::toNativeSeparators(file) + QChar(0x2069);
+    refuseHandOver(QStringLiteral("nothing opens %1").arg(file), m_scope.langKey().updateSavedAt(isolatedPath));
 }
 
-void AutoUpdateCubit::refuseHandOver(const QString &why)
+void AutoUpdateCubit::refuseHandOver(const QString &why, const QString &text)
 {
     qDebug().noquote() << "update: not opening the new version:" << why;
     m_verifiedFiles.clear();
-    emitState({.fieldDownload = true, .isDoneDownload = false, .isPauseDownload = true,
-               .stepOfUpdate = m_scope.langKey().errorOccurred()});
+    emitState({.fieldDownload = true, .isDoneDownload = false, .isFinalFailure = true, .isPauseDownload = true,
+               .stepOfUpdate = text});
 }

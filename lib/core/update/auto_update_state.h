@@ -12,6 +12,7 @@ struct AutoUpdateStateChanges {
     std::optional<bool> fieldDownload = std::nullopt;
     std::optional<QString> fileName = std::nullopt;
     std::optional<bool> isDoneDownload = std::nullopt;
+    std::optional<bool> isFinalFailure = std::nullopt;
     std::optional<bool> isForce = std::nullopt;
     std::optional<bool> isPauseDownload = std::nullopt;
     std::optional<QString> stepOfUpdate = std::nullopt;
@@ -27,8 +28,11 @@ struct AutoUpdateState {
     QString fileName;
     // Mandatory update: no cancel control.
     bool isForce = false;
-    // The download failed or was interrupted and can only be retried.
+    // The download failed or was interrupted; retried, or left.
     bool fieldDownload = false;
+    // With `fieldDownload`: a failure retrying cannot mend (a refusal, a bad signature, an archive that
+    // cannot be unpacked or opened); only leaving remains.
+    bool isFinalFailure = false;
     // Downloaded; unpacking has begun.
     bool isDoneDownload = false;
     // Percent, 0 to 100; the same notifier in every state.
@@ -45,6 +49,7 @@ struct AutoUpdateState {
         next.fieldDownload = c.fieldDownload.value_or(fieldDownload);
         next.fileName = c.fileName.value_or(fileName);
         next.isDoneDownload = c.isDoneDownload.value_or(isDoneDownload);
+        next.isFinalFailure = c.isFinalFailure.value_or(isFinalFailure);
         next.isForce = c.isForce.value_or(isForce);
         next.isPauseDownload = c.isPauseDownload.value_or(isPauseDownload);
         next.stepOfUpdate = c.stepOfUpdate.value_or(stepOfUpdate);

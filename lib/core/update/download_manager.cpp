@@ -1,5 +1,7 @@
 #include "download_manager.h"
 
+#include "capped_fetch.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr int stallTimeoutMs = 60000;
+constexpr int defaultSilenceMs = 60000;
 
 struct ContentRange {
     qint64 first = -1;
@@ -33,7 +35,8 @@ ContentRange parseContentRange(const QByteArray &value)
 } // namespace
 
 DownloadTask::DownloadTask(QNetworkAccessManager &network, QString url, QString targetPath, QObject *parent)
-    : QObject(parent), m_network(network), m_url(std::move(url)), m_targetPath(std::move(targetPath))
+    : QObject(parent), m_network(network), m_url(std::move(url)), m_targetPath(std::move(targetPath)),
+      m_silenceMs(defaultSilenceMs)
 {
 }
 
@@ -60,18 +63,19 @@ void DownloadTask::request(qint64 offset)
     const QIODevice::OpenMode mode = offset > 0 ? QIODevice::WriteOnly | QIODevice::Append
                                                 : QIODevice::WriteOnly | QIODevice::Truncate;
     if (!m_file.open(mode)) {
-        fail(QStringLiteral("cannot write %1").arg(partPath()));
+        fail(QStringLiteral("cannot write %1").arg(partPath()), false);
         return;
     }
     m_offset = offset;
     m_received = 0;
     m_total = -1;
     m_head = Head::unchecked;
+    m_retryHelps = true;
     QNetworkRequest req{QUrl(m_url)};
     // Byte ranges count the bytes as sent: no transparent decompression.
     req.setRawHeader("Accept-Encoding", "identity");
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setTransferTimeout(stallTimeoutMs);
+    req.setTransferTimeout(m_silenceMs);
     if (offset > 0)
         req.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
     m_reply = m_network.get(req);
@@ -106,7 +110,7 @@ bool DownloadTask::acceptHead()
     if (status >= 400)
         return false;
     if (status != 200) {
-        fail(QStringLiteral("answered with status %1").arg(status));
+        fail(QStringLiteral("answered with status %1").arg(status), false);
         return false;
     }
     if (m_offset > 0) {
@@ -131,7 +135,7 @@ bool DownloadTask::store(const QByteArray &data)
     if (data.isEmpty())
         return true;
     if (m_file.write(data) != data.size()) {
-        fail(QStringLiteral("cannot write %1").arg(partPath()));
+        fail(QStringLiteral("cannot write %1").arg(partPath()), false);
         return false;
     }
     m_received += data.size();
@@ -151,16 +155,19 @@ void DownloadTask::onFinished()
 {
     if (!m_reply)
         return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_reply->error() != QNetworkReply::NoError) {
         // Whatever arrived of an accepted answer stays in the part, for the next start to continue.
-        if (m_head == Head::accepted)
-            store(m_reply->readAll());
-        fail(m_reply->errorString());
+        if (m_head == Head::accepted && !store(m_reply->readAll()))
+            return;
+        // No status: the connection broke or fell silent.
+        const bool passing = status < 400 || isPassingHttpFault(status);
+        fail(status >= 400 ? QStringLiteral("answered with status %1").arg(status) : m_reply->errorString(), passing);
         return;
     }
     if (!acceptHead()) {
         if (m_reply)
-            fail(QStringLiteral("answered with status %1").arg(m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
+            fail(QStringLiteral("answered with status %1").arg(status), status < 400 || isPassingHttpFault(status));
         return;
     }
     if (!store(m_reply->readAll()))
@@ -169,13 +176,13 @@ void DownloadTask::onFinished()
     m_file.close();
     // A body that stops short of its length still ends without an error: count the bytes.
     if (m_total >= 0 && m_offset + m_received != m_total) {
-        fail(QStringLiteral("body ended after %1 of %2 bytes").arg(m_offset + m_received).arg(m_total));
+        fail(QStringLiteral("body ended after %1 of %2 bytes").arg(m_offset + m_received).arg(m_total), true);
         return;
     }
     if (QFileInfo::exists(m_targetPath) || QFileInfo(m_targetPath).isSymLink())
         QFile::remove(m_targetPath);
     if (!QFile::rename(partPath(), m_targetPath)) {
-        fail(QStringLiteral("cannot move the download to %1").arg(m_targetPath));
+        fail(QStringLiteral("cannot move the download to %1").arg(m_targetPath), false);
         return;
     }
     m_progress.setValue(1.0);
@@ -201,9 +208,10 @@ void DownloadTask::cancel()
     m_status.setValue(DownloadStatus::canceled);
 }
 
-void DownloadTask::fail(const QString &why)
+void DownloadTask::fail(const QString &why, bool retryHelps)
 {
     qDebug().noquote() << "download of" << m_url << "failed:" << why;
+    m_retryHelps = retryHelps;
     detachReply();
     m_file.close();
     m_status.setValue(DownloadStatus::failed);
@@ -221,7 +229,7 @@ void DownloadTask::detachReply()
 }
 
 DownloadManager::DownloadManager(QNetworkAccessManager &network, QObject *parent)
-    : QObject(parent), m_network(network)
+    : QObject(parent), m_network(network), m_silenceMs(defaultSilenceMs)
 {
 }
 
@@ -236,6 +244,7 @@ bool DownloadManager::addDownload(const QString &url, const QString &targetPath)
         old->deleteLater();
     }
     auto *created = new DownloadTask(m_network, url, targetPath, this);
+    created->setSilenceLimit(m_silenceMs);
     m_tasks.insert(url, created);
     QFile::remove(created->partPath());
     created->start();

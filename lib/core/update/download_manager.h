@@ -53,6 +53,11 @@ public:
     void pause();
     // Stops and removes the part on disk.
     void cancel();
+    // After a failure: whether starting again may get further (a dropped or silent connection, a server
+    // in trouble) or not (a refusal such as 404, a file that cannot be written).
+    bool retryHelps() const { return m_retryHelps; }
+    // The longest silence between bytes before the transfer counts as dropped.
+    void setSilenceLimit(int ms) { m_silenceMs = ms; }
 
 private:
     void request(qint64 offset);
@@ -62,7 +67,7 @@ private:
     bool acceptHead();
     bool store(const QByteArray &data);
     void detachReply();
-    void fail(const QString &why);
+    void fail(const QString &why, bool retryHelps);
     void restartFromZero();
 
     QNetworkAccessManager &m_network;
@@ -77,6 +82,8 @@ private:
     qint64 m_total = -1;
     enum class Head { unchecked, accepted, rejected };
     Head m_head = Head::unchecked;
+    bool m_retryHelps = true;
+    int m_silenceMs;
 };
 
 // The app's downloads, keyed by address.
@@ -94,8 +101,11 @@ public:
     void resume(const QString &url);
     // Stops the download, removes its part on disk and forgets it.
     void cancel(const QString &url);
+    // For downloads added from now on.
+    void setSilenceLimit(int ms) { m_silenceMs = ms; }
 
 private:
     QNetworkAccessManager &m_network;
+    int m_silenceMs;
     QMap<QString, QPointer<DownloadTask>> m_tasks;
 };

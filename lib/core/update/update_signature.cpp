@@ -51,6 +51,11 @@ Key privateKeyOf(const QByteArray &pem)
 
 namespace UpdateSignature {
 
+bool isUsableIdentity(const QString &publisherIdentity)
+{
+    return publicKeyOf(publisherIdentity) != nullptr;
+}
+
 bool verify(QByteArrayView data, QByteArrayView signature, const QString &publisherIdentity)
 {
     if (signature.size() != signatureSize)

@@ -10,6 +10,8 @@ namespace UpdateSignature {
 inline constexpr qsizetype publicKeySize = 32;
 inline constexpr qsizetype signatureSize = 64;
 
+// True when the identity names an Ed25519 public key.
+bool isUsableIdentity(const QString &publisherIdentity);
 // True only when `signature` is a valid signature of all of `data` by the key in `publisherIdentity`.
 bool verify(QByteArrayView data, QByteArrayView signature, const QString &publisherIdentity);
 // The same over a file's contents, read in one piece (Ed25519 verifies in one shot only).

@@ -78,6 +78,26 @@ DownloadDialog::~DownloadDialog()
 void DownloadDialog::retranslate()
 {
     m_ring->setFont(textFont(18, true));
+    setAccessibleName(scope().langKey().update());
+    m_ring->setAccessibleName(scope().langKey().downloadProgress());
+    nameControls();
+}
+
+void DownloadDialog::nameControls()
+{
+    const AppLocalizations &texts = scope().langKey();
+    m_pauseResume->setAccessibleName(m_controls.isPauseDownload ? texts.resumeDownload() : texts.pauseDownload());
+    m_retry->setAccessibleName(texts.retryDownload());
+    m_cancel->setAccessibleName(m_controls.isFinalFailure ? texts.close() : texts.cancel());
+}
+
+bool DownloadDialog::escape()
+{
+    const AutoUpdateState &state = m_cubit.state();
+    if (!state.fieldDownload || state.isDoneDownload)
+        return false;
+    m_cubit.cancelUpdate();
+    return true;
 }
 
 void DownloadDialog::showProgress(double percent)
@@ -91,7 +111,7 @@ void DownloadDialog::render(const AutoUpdateState &state)
 {
     if (m_status->text() != state.stepOfUpdate)
         m_status->setText(state.stepOfUpdate);
-    renderControls({state.isForce, state.isPauseDownload, state.fieldDownload, state.isDoneDownload});
+    renderControls({state.isForce, state.isPauseDownload, state.fieldDownload, state.isDoneDownload, state.isFinalFailure});
 }
 
 void DownloadDialog::renderControls(const Controls &controls)
@@ -102,6 +122,8 @@ void DownloadDialog::renderControls(const Controls &controls)
     m_controls = controls;
     m_pauseResume->setGlyph(controls.isPauseDownload ? UpdateIconButton::Glyph::play : UpdateIconButton::Glyph::pause);
     m_pauseResume->setVisible(!controls.fieldDownload && !controls.isDoneDownload);
-    m_retry->setVisible(controls.fieldDownload && !controls.isDoneDownload);
-    m_cancel->setVisible(!controls.isDoneDownload && !controls.fieldDownload && !controls.isForce);
+    m_retry->setVisible(controls.fieldDownload && !controls.isDoneDownload && !controls.isFinalFailure);
+    // A failure always leaves a way out, even from a mandatory update.
+    m_cancel->setVisible(!controls.isDoneDownload && (controls.fieldDownload || !controls.isForce));
+    nameControls();
 }

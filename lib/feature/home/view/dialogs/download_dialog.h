@@ -23,6 +23,8 @@ public:
 
 protected:
     void retranslate() override;
+    // In a failure, Escape leaves as the cancel or close control does.
+    bool escape() override;
 
 private:
     struct Controls {
@@ -30,11 +32,13 @@ private:
         bool isPauseDownload;
         bool fieldDownload;
         bool isDoneDownload;
+        bool isFinalFailure;
         bool operator==(const Controls &) const = default;
     };
     void showProgress(double percent);
     void render(const AutoUpdateState &state);
     void renderControls(const Controls &controls);
+    void nameControls();
 
     AutoUpdateCubit &m_cubit;
     DownloadProgressRing *m_ring;

@@ -7,12 +7,16 @@ namespace {
 constexpr int lineWidth = 10;
 const QColor trackColor(0x4a, 0x4a, 0x4a);
 const QColor fillColor(0xfb, 0xa9, 0x19);
+// Hundredths of a percent: the value a screen reader gets is as exact as the text shown.
+constexpr int steps = 10000;
 
 } // namespace
 
-DownloadProgressRing::DownloadProgressRing(QWidget *parent) : QWidget(parent)
+DownloadProgressRing::DownloadProgressRing(QWidget *parent) : QProgressBar(parent)
 {
     setObjectName(QStringLiteral("downloadProgressRing"));
+    setRange(0, steps);
+    setValue(0);
     setFixedSize(sizeHint());
 }
 
@@ -22,6 +26,7 @@ void DownloadProgressRing::setFraction(double fraction)
     if (fraction == m_fraction)
         return;
     m_fraction = fraction;
+    setValue(qRound(fraction * steps));
     update();
 }
 

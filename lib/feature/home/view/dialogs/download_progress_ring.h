@@ -1,8 +1,9 @@
 #pragma once
-#include <QWidget>
+#include <QProgressBar>
 
 // A circular ring filled to a fraction, with the percentage written in its centre to two decimals.
-class DownloadProgressRing : public QWidget {
+// A progress bar underneath, so assistive technology reads it as one, with its value.
+class DownloadProgressRing : public QProgressBar {
     Q_OBJECT
 public:
     explicit DownloadProgressRing(QWidget *parent = nullptr);
@@ -11,6 +12,7 @@ public:
     double fraction() const { return m_fraction; }
     // "37.50%".
     QString percentText() const;
+    QString text() const override { return percentText(); }
     QSize sizeHint() const override { return {130, 130}; }
 
 protected:

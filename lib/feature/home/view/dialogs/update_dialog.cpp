@@ -58,6 +58,7 @@ void UpdateDialog::retranslate()
 {
     const AppLocalizations &texts = scope().langKey();
     m_title->setText(texts.checkingForUpdates());
+    setAccessibleName(texts.checkingForUpdates());
     m_body->setText(texts.newUpdateAvailable());
     m_cancel->setText(texts.cancel());
     m_update->setText(texts.update());

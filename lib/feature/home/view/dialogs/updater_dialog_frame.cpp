@@ -66,6 +66,7 @@ QFont UpdaterDialogFrame::textFont(qreal size, bool bold) const
 void UpdaterDialogFrame::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
+        escape();
         event->accept();
         return;
     }

@@ -5,7 +5,7 @@ class AppScope;
 class QVBoxLayout;
 
 // The updater dialogs' shape: a modal, frameless, rounded dark panel with a soft shadow and a thin accent
-// bar on top. Neither Escape nor the window system closes it; only its own controls and the screen do.
+// bar on top. The window system never closes it; Escape only where `escape()` offers a way out.
 class UpdaterDialogFrame : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +21,8 @@ protected:
     AppScope &scope() const { return m_scope; }
     // Re-reads the texts of the current language.
     virtual void retranslate() = 0;
+    // Escape was pressed; true when the dialog took it as leaving.
+    virtual bool escape() { return false; }
 
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
