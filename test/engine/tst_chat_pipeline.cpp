@@ -556,6 +556,9 @@ private slots:
         chat->bloc->add(SendMassage{.content = QStringLiteral("after")});
         QTest::qWait(400); // the 200 ms timer and a drip or two pass; nothing may be published
         QCOMPARE(chat->recorder->count(), published);
+        // No request of the closed chat keeps its connection (they would hold the host's few connections).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(chat->env.scope().network().findChildren<QNetworkReply *>().isEmpty());
         // Freed while its requests and timers are still pending: nothing may touch it afterwards.
         chat->recorder.reset();
         chat->bloc.reset();

@@ -128,4 +128,5 @@ void ChatBloc::close()
     if (m_state.cancelToken)
         m_state.cancelToken->cancel();
     stopSpeechFetches();
+    m_lifetime->cancel();
 }

@@ -138,4 +138,7 @@ private:
     // The tokens of the read-alouds fetching speech; the chat stays busy while any is. The stop mark
     // and close cancel them all.
     QList<CancelTokenPtr> m_speechFetches;
+    // Cancelled by close: requests that run on after their answer or recording (the answer's language,
+    // a transcription) end with the chat instead of holding a connection.
+    CancelTokenPtr m_lifetime = makeCancelToken();
 };

@@ -292,7 +292,7 @@ QCoro::Task<> ChatBloc::closeAnswer(RequestPtr request, bool endRequest)
     const QString text = m_state.lastMassageReceive->value();
     std::optional<LangChat> lang;
     try {
-        lang = co_await m_apiService.getLangCode(makeCancelToken(), text);
+        lang = co_await m_apiService.getLangCode(m_lifetime, text);
     } catch (const std::exception &error) {
         // The answer is complete all the same: it closes without a language.
         qDebug().noquote() << "chat: the language of the answer is unknown:" << error.what();
