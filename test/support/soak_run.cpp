@@ -252,15 +252,37 @@ void SoakRun::leaveChat()
 
 bool SoakRun::clickDialogButton()
 {
-    // An open dialog's panel is the one undimmed panel colour on the window; its buttons are darker boxes in it.
+    // An open dialog is centred on the window: its panel is the region of the panel colour that holds the
+    // window's centre (cards elsewhere may share the colour); its buttons are darker boxes in it.
     const QRect window = m_journey.window();
     const QRect middle(window.width() / 6, window.height() / 6, window.width() * 2 / 3, window.height() * 2 / 3);
     const QImage image = m_journey.app.grab(middle).convertToFormat(QImage::Format_RGB32);
+    const auto isPanel = [&image](QPoint p) {
+        return image.rect().contains(p) && (image.pixel(p) & 0xFFFFFF) == (dialogPanel & 0xFFFFFF);
+    };
+    QPoint seed(image.width() / 2, image.height() / 2);
+    for (int dy = 0; dy < 80 && !isPanel(seed); ++dy)
+        seed = QPoint(image.width() / 2, image.height() / 2 + (dy % 2 ? dy : -dy));
+    if (!isPanel(seed))
+        return false;
     QRect panel;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            if ((image.pixel(x, y) & 0xFFFFFF) == (dialogPanel & 0xFFFFFF))
-                panel |= QRect(x, y, 1, 1);
+    std::vector<bool> seen(size_t(image.width()) * size_t(image.height()), false);
+    QList<QPoint> queue{seed};
+    seen[size_t(seed.y()) * size_t(image.width()) + size_t(seed.x())] = true;
+    while (!queue.isEmpty()) {
+        const QPoint p = queue.takeLast();
+        panel |= QRect(p, QSize(1, 1));
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint next = p + step;
+            if (!isPanel(next))
+                continue;
+            const size_t index = size_t(next.y()) * size_t(image.width()) + size_t(next.x());
+            if (!seen[index]) {
+                seen[index] = true;
+                queue.append(next);
+            }
+        }
+    }
     if (panel.width() < 100 || panel.height() < 60)
         return false;
     QRect buttons;

@@ -143,6 +143,11 @@ class Walk:
                 return node
         return None
 
+    def find_in_dialog(self, nodes, name):
+        """A control of an open dialog: the window's own buttons may share a dialog button's word."""
+        dialogs = [n.path + "/" for n in nodes if n.role == bus.pyatspi.ROLE_DIALOG]
+        return self.find([n for n in nodes if any(n.path.startswith(d) for d in dialogs)], name)
+
     def wait_for_control(self, name, roles=None, timeout=30.0):
         nodes = bus.wait_for(self.app, lambda ns: self.find(ns, name, roles) is not None, timeout)
         return (self.find(nodes, name, roles), nodes) if nodes else (None, bus.shown_nodes(self.app))
@@ -177,8 +182,8 @@ class Walk:
         # Leave the update: whatever way out the dialog offers.
         for key in ("cancel", "close", "skip"):
             name = self.texts[code].get(key)
-            if name and self.find(nodes, name) is not None:
-                bus.activate(self.find(nodes, name))
+            if name and self.find_in_dialog(nodes, name) is not None:
+                bus.activate(self.find_in_dialog(nodes, name))
                 break
         bus.wait_for(self.app, lambda ns: self.find(ns, self.text(code, "about")) is not None, 20)
 
@@ -200,7 +205,7 @@ class Walk:
 
     def leave_dialog(self, code, screen, nodes):
         for key in ("cancel", "close", "done"):
-            node = self.find(nodes, self.texts[code][key]) if key in self.texts[code] else None
+            node = self.find_in_dialog(nodes, self.texts[code][key]) if key in self.texts[code] else None
             if node is not None:
                 bus.activate(node)
                 return
