@@ -12,6 +12,7 @@ struct RequestLimits {
     int streamSilenceMs = 45'000;
 
     qsizetype streamLineBytes = 1 << 20;       // one line of a streamed answer (or a held-back error body)
+    qsizetype documentAnswerBytes = 256 << 10; // the document bot's whole answer (plain text, no lines to cap)
     qsizetype libraryDocumentBytes = 8 << 20;  // a library document from the content server
     qsizetype transcriptionBytes = 1 << 20;    // the transcription answer
     qsizetype languageAnswerBytes = 1 << 20;   // a translation / language detection or language-naming answer

@@ -2,6 +2,8 @@
 #include "openai/request_limits.h"
 #include "support/chat_fixture.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -162,6 +164,24 @@ private slots:
             QCOMPARE(shown.size(), 2);
             QCOMPARE(shown.last()->sender, 0);
         }
+    }
+
+    // An answer without end fails at its cap instead of growing the live answer (and its layout) for ever.
+    void anEndlessAnswerStopsAtItsCap()
+    {
+        RequestLimits tight;
+        tight.documentAnswerBytes = 64 << 10;
+        const ScopedRequestLimits limits(tight);
+        auto chat = introduced(QStringLiteral("en"));
+        QVERIFY(chat);
+        standIn->setFault(chatPath, QStringLiteral("oversized:8"));
+        const int from = chat->recorder->count();
+        chat->bloc->add(SendMassage{.content = QStringLiteral("one two three")});
+        QVERIFY(chat->waitFor([&] { return chat->recorder->changes(from).join(QLatin1Char('\n')).contains(QLatin1String("toast=")); }));
+        QVERIFY(chat->waitFor([&] { return chat->isIdle(); }));
+        QVERIFY(chat->state().massagesChatBoot.last()->content.size() <= tight.documentAnswerBytes);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(chat->env.scope().network().findChildren<QNetworkReply *>().isEmpty());
     }
 
     void withoutNetworkNothingIsSent()

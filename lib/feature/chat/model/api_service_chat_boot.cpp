@@ -67,7 +67,15 @@ private:
         begin();
         if (m_ended)
             return;
-        m_pending += m_reply->readAll();
+        const QByteArray bytes = m_reply->readAll();
+        m_received += bytes.size();
+        const qsizetype cap = RequestLimits::current().documentAnswerBytes;
+        if (m_received > cap) {
+            qWarning().noquote() << "document bot answer dropped: larger than the cap of" << cap << "bytes";
+            fail(std::make_exception_ptr(std::runtime_error("the document bot's answer is larger than its cap")));
+            return;
+        }
+        m_pending += bytes;
         const qsizetype whole = wholeCharacters(m_pending);
         if (whole == 0)
             return;
@@ -138,6 +146,7 @@ private:
     AsyncStream<QString>::Sink m_sink;
     ApiFailureTexts m_texts;
     QByteArray m_pending;
+    qsizetype m_received = 0;
     bool m_begun = false;
     bool m_ended = false;
 };
