@@ -16,6 +16,8 @@ AppScope::AppScope(PluginRegistry &plugins, AppSettings settings, AppConfig &app
       m_libraryRensko(new LibraryRensko(m_settings.libraryCipherKey, m_settings.libraryCipherIv, this))
 {
     m_storg->setParent(this);
+    m_libraryRensko->setHeaderKeyless(m_settings.fileMissing && m_settings.libraryCipherKey.isEmpty()
+                                      && m_settings.libraryCipherIv.isEmpty());
     m_localizations = lookupAppLocalizations(appController().state().locale);
     if (!m_localizations)
         m_localizations = lookupAppLocalizations(QStringLiteral("ar"));

@@ -36,6 +36,26 @@ void roundArrow(QPainter &p, const QRectF &r, const QColor &color, bool pointsRi
     p.fillPath(disc.subtracted(stroker.createStroke(arrow).simplified()), color);
 }
 
+// Eight teeth around a wheel with a hole, filled as one shape so the hole shows what lies below.
+void gear(QPainter &p, const QRectF &r, const QColor &color)
+{
+    const double s = r.width();
+    const QPointF c = r.center();
+    QPainterPath wheel;
+    wheel.addEllipse(c, s * 0.3, s * 0.3);
+    for (int i = 0; i < 8; ++i) {
+        QPainterPath tooth;
+        tooth.addRoundedRect(QRectF(-s * 0.075, -s * 0.44, s * 0.15, s * 0.2), s * 0.03, s * 0.03);
+        QTransform turn;
+        turn.translate(c.x(), c.y());
+        turn.rotate(i * 45.0);
+        wheel = wheel.united(turn.map(tooth));
+    }
+    QPainterPath hole;
+    hole.addEllipse(c, s * 0.12, s * 0.12);
+    p.fillPath(wheel.subtracted(hole), color);
+}
+
 } // namespace
 
 void paintAppIcon(QPainter &p, AppIcon icon, const QRectF &box, const QColor &color)
@@ -59,6 +79,9 @@ void paintAppIcon(QPainter &p, AppIcon icon, const QRectF &box, const QColor &co
     case AppIcon::arrowForward:
     case AppIcon::arrowBack:
         roundArrow(p, r, color, icon == AppIcon::arrowForward);
+        break;
+    case AppIcon::gear:
+        gear(p, r, color);
         break;
     case AppIcon::info: {
         p.setPen(QPen(color, s * 0.08));

@@ -11,6 +11,7 @@ enum class AppIcon {
     arrowForward, // a round arrow pointing right
     arrowBack,    // a round arrow pointing left
     info,         // an "i" in a ring
+    gear,         // a toothed wheel (settings)
 };
 
 // Draws `icon` in the square centred in `box`.

@@ -52,6 +52,7 @@ AppSettings AppSettings::load(const QString &path)
     AppSettings s;
     if (!QFileInfo::exists(path)) {
         qDebug().noquote() << "configuration: no file at" << path << "- using built-in defaults";
+        s.fileMissing = true;
         return s;
     }
     QFile file(path);

@@ -29,6 +29,9 @@ struct AppSettings {
     QString makerPrivacyPage;
     QString makerSupportEmail;
 
+    // No configuration file was found: a first run of an installed app, with no maker's values at all.
+    bool fileMissing = false;
+
     // TOLVIK_CONFIG, else tolvik/tolvik.conf in the per-user configuration folder.
     static QString defaultPath();
     // Missing file: the defaults above. Logs one warning per plain-http address off loopback.

@@ -53,7 +53,7 @@ void LibraryRensko::loadFromDocument(const QString &document, const HeaderSink &
         const QStringList problems = LibraryFormat::headerProblems(header);
         if (!problems.isEmpty())
             throw TextError(QStringLiteral("library header: ") + problems.first());
-        if (header.isObject()) {
+        if (header.isObject() && !m_headerKeyless) {
             const QString cipherText = header[QLatin1String("key")].toString();
             const QString source = header[QLatin1String("source")].toString();
             headerToStore.emplace(loadEncrpteValue(cipherText), source);

@@ -37,6 +37,10 @@ public:
     using HeaderSink = std::function<void(const QString &apiKey, const QString &source)>;
     void loadFromDocument(const QString &document, const HeaderSink &storeHeader);
 
+    // Without any configuration there is nothing to decipher the header's key with: documents then load
+    // as if their header were null (no key, no source address stored) instead of failing.
+    void setHeaderKeyless(bool keyless) { m_headerKeyless = keyless; }
+
     // The deciphered text of a Base64 cipher text, with the configured key and IV. Throws TextError.
     QString loadEncrpteValue(const QString &cipherText) const;
 
@@ -61,6 +65,7 @@ private:
 
     QString m_cipherKey;
     QString m_cipherIv;
+    bool m_headerKeyless = false;
     RepositoryDataJson m_repository;
     std::optional<QList<SingleLibrary>> m_items;
     std::vector<Folder> m_folders;

@@ -10,6 +10,8 @@ namespace {
 const QString langKey = QStringLiteral("langKey");
 const QString apiKeyName = QStringLiteral("apiKey");
 const QString urlPrivateKey = QStringLiteral("UrlPrivate");
+const QString userServiceKey = QStringLiteral("userService");
+const QString userApiKeyName = QStringLiteral("userApiKey");
 } // namespace
 
 AppStorg::AppStorg(KeyValueBox box, CredentialStore credentials)
@@ -62,6 +64,11 @@ QCoro::Task<> AppStorg::loadApiKey()
     }
     if (!m_apiKeySet)
         m_apiKey = stored;
+    const QString userKey = co_await readSafeKey(userApiKeyName);
+    if (!self)
+        co_return;
+    if (!m_userApiKeySet)
+        m_userApiKey = userKey;
     m_keyLoad = KeyLoad::done;
     emit apiKeyLoaded();
 }
@@ -113,4 +120,63 @@ QCoro::Task<> AppStorg::flushApiKey()
     }
     if (self)
         m_writingApiKey = false;
+}
+
+QCoro::Task<QString> AppStorg::readSafeKey(QString name)
+{
+    const CredentialStore store = m_credentials;
+    const QString stored = (co_await store.read(name)).value_or(QString());
+    if (isHeaderSafe(stored))
+        co_return stored;
+    qWarning().noquote() << "storage: the stored" << name << "holds control characters and is not used";
+    co_return QString();
+}
+
+UserServiceChoice AppStorg::getUserService() const
+{
+    return UserServiceChoice::fromJson(m_box.getObject(userServiceKey));
+}
+
+void AppStorg::setUserService(const UserServiceChoice &choice)
+{
+    if (choice == getUserService())
+        return;
+    if (choice == UserServiceChoice{})
+        m_box.remove(userServiceKey);
+    else
+        m_box.putObject(userServiceKey, choice.toJson());
+    emit userServiceChanged();
+}
+
+QCoro::Task<> AppStorg::setUserApiKey(QString key)
+{
+    if (!isHeaderSafe(key)) {
+        qWarning().noquote() << "storage: a user API key with control characters was refused";
+        co_return;
+    }
+    const bool changed = key != m_userApiKey;
+    m_userApiKey = key;
+    m_userApiKeySet = true;
+    m_pendingUserApiKey = key;
+    if (changed)
+        emit userServiceChanged();
+    if (!m_writingUserApiKey)
+        co_await flushUserApiKey();
+}
+
+// Writes (or, for "", removes) the newest key; one set while a write is in flight follows it.
+QCoro::Task<> AppStorg::flushUserApiKey()
+{
+    QPointer<AppStorg> self(this);
+    m_writingUserApiKey = true;
+    while (self && m_pendingUserApiKey) {
+        const QString key = *std::exchange(m_pendingUserApiKey, std::nullopt);
+        const CredentialStore store = m_credentials;
+        if (key.isEmpty())
+            co_await store.remove(userApiKeyName);
+        else
+            co_await store.write(userApiKeyName, key);
+    }
+    if (self)
+        m_writingUserApiKey = false;
 }

@@ -1,13 +1,15 @@
 #pragma once
 #include "credential_store.h"
+#include "feature/settings/model/user_service_choice.h"
 #include "key_value_box.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <optional>
 
-// The app's remembered settings: interface language and the private assistant's source in the
-// "appConfig" box, the model API key in the credential store (held in memory for synchronous reads).
+// The app's remembered settings: interface language, the private assistant's source and the person's
+// own chat service in the "appConfig" box; the model API key from the prompt library and the person's own
+// key in the credential store (held in memory for synchronous reads).
 class AppStorg : public QObject {
     Q_OBJECT
 public:
@@ -17,7 +19,7 @@ public:
     // reads as empty until loadApiKey() has completed.
     static std::unique_ptr<AppStorg> openWithoutKey(KeyValueBox box, CredentialStore credentials);
 
-    // Reads the API key once, however many callers wait, moving a plaintext key left in the box by an
+    // Reads the API keys once, however many callers wait, moving a plaintext key left in the box by an
     // older version into the store. A key set meanwhile wins over the one read.
     QCoro::Task<> loadApiKey();
     bool isApiKeyLoaded() const { return m_keyLoad == KeyLoad::done; }
@@ -29,15 +31,26 @@ public:
     QString getUrlPrivate() const;
     QCoro::Task<> setUrlPrivate(QString url);
 
+    // The person's own chat service (Settings); empty fields leave the configuration's values.
+    UserServiceChoice getUserService() const;
+    void setUserService(const UserServiceChoice &choice);
+    // The person's own key, "" when none; setting "" removes it from the credential store.
+    QString getUserApiKey() const { return m_userApiKey; }
+    QCoro::Task<> setUserApiKey(QString key);
+
     const KeyValueBox &box() const { return m_box; }
 
 signals:
     void apiKeyLoaded();
+    // The person's service choice or key changed; the next request uses them.
+    void userServiceChanged();
 
 private:
     enum class KeyLoad { notStarted, running, done };
     AppStorg(KeyValueBox box, CredentialStore credentials);
     QCoro::Task<> flushApiKey();
+    QCoro::Task<> flushUserApiKey();
+    QCoro::Task<QString> readSafeKey(QString name);
 
     KeyValueBox m_box;
     CredentialStore m_credentials;
@@ -45,5 +58,9 @@ private:
     std::optional<QString> m_pendingApiKey;
     bool m_writingApiKey = false;
     bool m_apiKeySet = false;
+    QString m_userApiKey;
+    std::optional<QString> m_pendingUserApiKey;
+    bool m_writingUserApiKey = false;
+    bool m_userApiKeySet = false;
     KeyLoad m_keyLoad = KeyLoad::notStarted;
 };

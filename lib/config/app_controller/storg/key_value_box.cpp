@@ -42,6 +42,17 @@ bool KeyValueBox::put(const QString &key, const QString &value)
     return save();
 }
 
+QJsonObject KeyValueBox::getObject(const QString &key) const
+{
+    return m_entries.value(key).toObject();
+}
+
+bool KeyValueBox::putObject(const QString &key, const QJsonObject &value)
+{
+    m_entries.insert(key, value);
+    return save();
+}
+
 bool KeyValueBox::remove(const QString &key)
 {
     m_entries.remove(key);

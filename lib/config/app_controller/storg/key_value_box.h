@@ -12,6 +12,9 @@ public:
     bool contains(const QString &key) const { return m_entries.contains(key); }
     QString get(const QString &key, const QString &fallback = {}) const;
     bool put(const QString &key, const QString &value);
+    // An entry that is a JSON object; anything else reads as an empty object.
+    QJsonObject getObject(const QString &key) const;
+    bool putObject(const QString &key, const QJsonObject &value);
     bool remove(const QString &key);
     QString filePath() const { return m_path; }
 

@@ -37,11 +37,17 @@ public:
     // Replaces the real-time clock of voice input (tests drive it by hand); the caller keeps it alive.
     void setVoiceClock(VoiceClock *clock) { m_voiceClock = clock; }
 
+    // Sends again the question that waited for Settings (see serviceSettingsWanted), if any.
+    void resendHeldQuestion();
+
 signals:
     // Every published state; a state equal to the current one is not published.
     void stateChanged(const ChatState &state);
     // The template form is to be closed.
     void formCloseRequested();
+    // A question found no key and no server of the person's own (first run without a configuration):
+    // it was held back, not sent, and Settings is to be opened.
+    void serviceSettingsWanted();
 
 private:
     // One question's request: its event, its token, the live text it writes and its subscription.
@@ -131,6 +137,7 @@ private:
     bool m_closed = false;
     // A send has passed the busy check and waits for the quota read.
     bool m_sendWaiting = false;
+    std::optional<SendMassage> m_heldForService;
     // The template whose form is open; its cmd titles the conversation the form starts.
     std::optional<SingleLibrary> m_formTemplate;
     RecordingPtr m_recording;

@@ -6,6 +6,7 @@
 #include "core/text_error.h"
 #include "data/local_storg/share_preferences.h"
 #include "feature/chat/model/chat_instructions.h"
+#include "feature/settings/model/effective_service.h"
 #include "openai/openai_exceptions.h"
 #include "openai/request_log.h"
 #include "platform/plugin_registry.h"
@@ -78,6 +79,11 @@ QCoro::Task<> ChatBloc::_onSendMassage(SendMassage event)
         co_return;
     }
     const QString question = event.content.value_or(boxText);
+    if (!m_state.isPrivate && EffectiveService::of(scope()).wantsSetup(scope().settings())) {
+        m_heldForService = event;
+        emit serviceSettingsWanted();
+        co_return;
+    }
 
     emitChanges({.isTyping = true});
     if (!event.isForced && !event.isRepeat && !event.isHidden && !event.isSystem
@@ -96,6 +102,12 @@ QCoro::Task<> ChatBloc::_onSendMassage(SendMassage event)
                 m_state.scrollController->jumpToEnd();
         });
     }
+}
+
+void ChatBloc::resendHeldQuestion()
+{
+    if (m_heldForService && !m_closed)
+        add(*std::exchange(m_heldForService, std::nullopt));
 }
 
 void ChatBloc::addUserMessage(const QString &text)

@@ -5,6 +5,7 @@
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
+#include "feature/settings/model/effective_service.h"
 #include "openai/openai.h"
 #include "openai/limited_reply.h"
 #include "openai/openai_chat.h"
@@ -69,7 +70,8 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
             return;
         }
         const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
-        OpenAI::setApiKey(scope->appStorg().getApiKey());
+        const EffectiveService service = EffectiveService::of(*scope);
+        OpenAI::setApiKey(service.apiKey);
         auto stop = std::make_shared<StopSignal>();
         if (!isOnline(*scope)) {
             sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
@@ -80,7 +82,7 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
             messages.reserve(history.size());
             for (const HistoryEntry &entry : history)
                 messages.append({roleOf(entry.role), entry.content});
-            OpenAIChat chat(scope->network(), scope->settings().openAiBaseUrl, scope->settings().chatModel);
+            OpenAIChat chat(scope->network(), service.server, service.chatModel);
             auto forwarding = std::make_shared<StreamSubscription>();
             *forwarding = chat.createStream(messages, stop).listen({
                 [sink](const OpenAIStreamChatCompletionModel &chunk) { sink->add(chunk); },
@@ -138,7 +140,8 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
     std::optional<QString> refusal;
     QJsonObject data;
     {
-        const OpenAIChat chat(scope->network(), scope->settings().openAiBaseUrl, scope->settings().chatModel);
+        const EffectiveService service = EffectiveService::of(*scope);
+        const OpenAIChat chat(scope->network(), service.server, service.chatModel);
         const QUrl url = chat.completionsUrl();
         if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
             qDebug().noquote() << "language request failed: the chat service address is not an http(s) address";
@@ -146,8 +149,8 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
         }
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + scope->appStorg().getApiKey().toUtf8());
-        QNetworkReply *reply = scope->network().post(request, langRequestBody(scope->settings().chatModel, history));
+        request.setRawHeader("Authorization", "Bearer " + service.apiKey.toUtf8());
+        QNetworkReply *reply = scope->network().post(request, langRequestBody(service.chatModel, history));
         const RequestLimits &limits = RequestLimits::current();
         auto *limited = new LimitedReply(reply, limits.replyWithinMs, limits.languageAnswerBytes, QStringLiteral("language answer"));
         auto cancelled = std::make_shared<bool>(false);

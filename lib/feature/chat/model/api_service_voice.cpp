@@ -6,6 +6,7 @@
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
+#include "feature/settings/model/effective_service.h"
 #include "openai/request_limits.h"
 
 #include <QDebug>
@@ -25,6 +26,7 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
     const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
     if (!isOnline(*scope))
         throw TextError(texts.noInternetConnection);
+    const EffectiveService service = EffectiveService::of(*scope);
     try {
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto *file = new QFile(path, form);
@@ -39,10 +41,10 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
         filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("audio/mp4"));
         filePart.setBodyDevice(file);
         form->append(filePart);
-        form->append(formField(QStringLiteral("model"), scope->settings().transcriptionModel));
+        form->append(formField(QStringLiteral("model"), service.transcriptionModel));
 
-        QNetworkRequest request(serviceUrl(scope->settings().openAiBaseUrl, QStringLiteral("/v1/audio/transcriptions")));
-        request.setRawHeader("Authorization", "Bearer " + scope->appStorg().getApiKey().toUtf8());
+        QNetworkRequest request(serviceUrl(service.server, QStringLiteral("/v1/audio/transcriptions")));
+        request.setRawHeader("Authorization", "Bearer " + service.apiKey.toUtf8());
         QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
         const RequestLimits &limits = RequestLimits::current();

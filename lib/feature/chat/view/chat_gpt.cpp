@@ -15,6 +15,8 @@
 #include "config/assets/asset_bundle.h"
 #include "config/extension/context_extension.h"
 #include "config/routes/navigator.h"
+#include "feature/settings/view/settings_button.h"
+#include "feature/settings/view/settings_dialog.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -295,6 +297,23 @@ ChatGPT::ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QStr
         if (m_dialog)
             m_dialog->closeForm();
     });
+    connect(m_windows->appBar()->settingsButton(), &QAbstractButton::clicked, this, [this] { openSettings(false); });
+    connect(m_bloc.get(), &ChatBloc::serviceSettingsWanted, this, [this] { openSettings(true); });
+}
+
+SettingsDialog *ChatGPT::settingsDialog() const
+{
+    return m_settings.data();
+}
+
+void ChatGPT::openSettings(bool keyWanted)
+{
+    if (m_settings)
+        return;
+    auto *dialog = new SettingsDialog(m_context.scope, keyWanted, this);
+    m_settings = dialog;
+    connect(dialog, &QDialog::accepted, this, [this] { m_bloc->resendHeldQuestion(); });
+    dialog->present();
 }
 
 ChatGPT::~ChatGPT()
@@ -302,6 +321,8 @@ ChatGPT::~ChatGPT()
     // The components hold the chat: they go first, then the chat is closed.
     if (m_dialog)
         delete m_dialog.data();
+    if (m_settings)
+        delete m_settings.data();
     delete m_windows;
     m_bloc->close();
 }

@@ -20,6 +20,7 @@ class MicFollower;
 class PulsingDots;
 class QPushButton;
 class SendMassageChatGPT;
+class SettingsDialog;
 
 // The waiting element at the bottom of the chat area: pulsing dots with the stop mark while a
 // question is in progress, otherwise the Regenerate button where the mode has one, otherwise nothing.
@@ -141,10 +142,14 @@ public:
     ContentDialog *contentDialog() const;
     // Renders a state as if the chat had published it (the listener compares it with the last one).
     void render(const ChatState &state);
+    // Settings while it is open.
+    SettingsDialog *settingsDialog() const;
 
 private:
     void onState(const ChatState &state);
     void openForm(const ChatState &state);
+    // keyWanted: a question waits for a key; it is sent once Settings is saved.
+    void openSettings(bool keyWanted);
 
     AppContext &m_context;
     bool m_isPrivate;
@@ -155,4 +160,5 @@ private:
     ChatWindows *m_windows = nullptr;
     ChatState m_previous;
     QPointer<ContentDialog> m_dialog;
+    QPointer<SettingsDialog> m_settings;
 };

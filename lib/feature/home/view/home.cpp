@@ -17,6 +17,8 @@
 #include "dialogs/error_dialog.h"
 #include "dialogs/update_dialog.h"
 #include "feature/home/bloc/home_cubit.h"
+#include "feature/settings/view/settings_button.h"
+#include "feature/settings/view/settings_dialog.h"
 #include "home_windows.h"
 
 HomeScreen::HomeScreen(AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
@@ -28,6 +30,8 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent) : QWidget(parent), 
     m_windows = new HomeWindows(
         scope, [this](const QVariantMap &arguments) { m_homeCubit->setDataSend(arguments); },
         [this] { m_langMenu->open(); }, [this] { m_homeCubit->showAboutDialog(); }, this);
+    connect(m_windows->bottomBar()->settingsButton(), &QAbstractButton::clicked, this,
+            [this] { showDialog(new SettingsDialog(m_context.scope, false, this)); });
     m_langMenu = new RadialLangMenu(scope, [this](const QString &code) { changeLanguage(code); }, this);
     connect(m_homeCubit, &HomeCubit::stateChanged, this, &HomeScreen::onHomeState);
     connect(m_autoUpdateCubit, &AutoUpdateCubit::stateChanged, this, &HomeScreen::onUpdateState);

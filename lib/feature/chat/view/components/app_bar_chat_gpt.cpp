@@ -3,6 +3,7 @@
 #include "app_scope.h"
 #include "chat_icons.h"
 #include "components/svg_image.h"
+#include "feature/settings/view/settings_button.h"
 #include "feature/home/view/components/windows_button.h"
 
 #include <QEvent>
@@ -15,7 +16,8 @@ AppBarChatGpt::AppBarChatGpt(AppScope &scope, bool isPrivate, std::function<void
     : QWidget(parent), m_scope(scope), m_isPrivate(isPrivate),
       m_back(new ChatIconButton(ChatIcon::arrowBack, Qt::white, 22, this)),
       m_mark(new SvgImage(scope.appAssets().images.logoWithoutTmSvg, SvgImage::Fit::contain, this)),
-      m_title(new QLabel(this)), m_windows(new WindowsButton(scope, false, this))
+      m_title(new QLabel(this)), m_windows(new WindowsButton(scope, false, this)),
+      m_settings(new SettingsButton(scope, false, this))
 {
     setObjectName(QStringLiteral("appBarChatGpt"));
     setFixedHeight(barHeight);
@@ -36,6 +38,8 @@ AppBarChatGpt::AppBarChatGpt(AppScope &scope, bool isPrivate, std::function<void
     middle->addWidget(m_title);
     row->addLayout(middle);
     row->addStretch(1);
+    row->addWidget(m_settings);
+    row->addSpacing(6);
     row->addWidget(m_windows);
     applyTexts();
 }

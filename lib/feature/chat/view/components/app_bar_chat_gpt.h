@@ -5,10 +5,11 @@
 class AppScope;
 class ChatIconButton;
 class QLabel;
+class SettingsButton;
 class SvgImage;
 class WindowsButton;
 
-// The chat screen's top bar: back arrow, the assistant mark with the mode title, the window buttons.
+// The chat screen's top bar: back arrow, the assistant mark with the mode title, Settings, the window buttons.
 class AppBarChatGpt : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     ChatIconButton *backButton() const { return m_back; }
     QLabel *title() const { return m_title; }
     WindowsButton *windowsButton() const { return m_windows; }
+    SettingsButton *settingsButton() const { return m_settings; }
     QString titleText() const;
 
 protected:
@@ -34,6 +36,7 @@ private:
     SvgImage *m_mark;
     QLabel *m_title;
     WindowsButton *m_windows;
+    SettingsButton *m_settings;
 };
 
 // The bar's black shadow, laid over the top of the body.

@@ -3,6 +3,7 @@
 #include "app_scope.h"
 #include "components/app_icon.h"
 #include "core/change_lang/change_lang_switcher.h"
+#include "feature/settings/view/settings_button.h"
 
 #include <QDate>
 #include <QEvent>
@@ -43,6 +44,7 @@ BottomAppBarHome::BottomAppBarHome(AppScope &scope, std::function<void()> openLa
     m_switcher = new ChangeLangSwitcher(scope, std::move(openLangMenu), {}, this);
     m_about = new AboutButton(this);
     m_about->setAccessibleName(scope.langKey().about());
+    m_settings = new SettingsButton(scope, true, this);
     connect(m_about, &QAbstractButton::clicked, this, [onAbout = std::move(onAbout)] {
         if (onAbout)
             onAbout();
@@ -67,6 +69,7 @@ BottomAppBarHome::BottomAppBarHome(AppScope &scope, std::function<void()> openLa
     layout->addWidget(m_switcher, 0, Qt::AlignBottom);
     layout->addSpacing(aboutGap);
     layout->addWidget(m_about, 0, Qt::AlignBottom);
+    layout->addWidget(m_settings, 0, Qt::AlignBottom);
     layout->addStretch(1);
     layout->addWidget(m_webAddress, 0, Qt::AlignBottom);
     layout->addStretch(1);

@@ -6,6 +6,7 @@
 class AppScope;
 class ChangeLangSwitcher;
 class QLabel;
+class SettingsButton;
 
 // The round About button of the foot bar.
 class AboutButton : public QAbstractButton {
@@ -20,7 +21,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// The foot bar: language switcher and About button, the maker's address, the rights notice and year.
+// The foot bar: language switcher, About and Settings buttons, the maker's address, the rights notice and year.
 class BottomAppBarHome : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
 
     ChangeLangSwitcher *switcher() const { return m_switcher; }
     AboutButton *aboutButton() const { return m_about; }
+    SettingsButton *settingsButton() const { return m_settings; }
     QLabel *webAddress() const { return m_webAddress; }
     QLabel *rightsNotice() const { return m_rights; }
     static QString rightsLine(const QString &notice, int year);
@@ -45,6 +47,7 @@ private:
     AppScope &m_scope;
     ChangeLangSwitcher *m_switcher;
     AboutButton *m_about;
+    SettingsButton *m_settings;
     QLabel *m_webAddress;
     QLabel *m_rights;
 };

@@ -1,0 +1,41 @@
+#pragma once
+#include "feature/settings/model/effective_service.h"
+#include "feature/settings/model/service_probe.h"
+#include "feature/settings/model/settings_validation.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the Settings dialog shows: the values entered, the model list of the entered server, the last
+// test's outcome, what is wrong with the entry, and what is in effect now.
+struct SettingsState {
+    enum class ListStatus { idle, loading, loaded, failed };
+
+    QString server;
+    QString chatModel;
+    QString transcriptionModel;
+    // Typed into the key field and not saved yet; never shown.
+    QString newKey;
+    // A key of the person's own is saved; only its last four characters are ever shown.
+    bool userKeySet = false;
+    QString userKeyLastFour;
+    // "Use the default key" was pressed: saving removes the person's key.
+    bool useDefaultKey = false;
+
+    QStringList models;
+    ListStatus modelsStatus = ListStatus::idle;
+    bool testing = false;
+    std::optional<ProbeResult> testResult;
+
+    // Set by a refused save; cleared by the next edit.
+    QList<SettingsProblem> problems;
+    bool cleartext = false;
+    // The dialog was opened because a question found no key to go with.
+    bool keyWanted = false;
+
+    EffectiveService effective;
+
+    bool operator==(const SettingsState &other) const = default;
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <QJsonObject>
+#include <QString>
+
+// What the person chose in Settings for the chat service. An empty field leaves the configuration's
+// value in effect, so a maker's later change of the file still reaches them.
+struct UserServiceChoice {
+    QString server;
+    QString chatModel;
+    QString transcriptionModel;
+
+    bool operator==(const UserServiceChoice &other) const = default;
+
+    QJsonObject toJson() const;
+    // Anything that is not text reads as empty.
+    static UserServiceChoice fromJson(const QJsonObject &json);
+};
