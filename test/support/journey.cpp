@@ -129,6 +129,13 @@ QPoint Journey::languageSwitcher() const
     return m_arabic ? QPoint(m_window.width() - 37, m_window.height() - 25) : QPoint(37, m_window.height() - 25);
 }
 
+QPoint Journey::settingsButton() const
+{
+    // Margin 12, the switcher and the About button 50 wide each with 50 between them, then the gear.
+    const int fromStart = 12 + 50 + 50 + 50 + 25;
+    return m_arabic ? QPoint(m_window.width() - fromStart, m_window.height() - 25) : QPoint(fromStart, m_window.height() - 25);
+}
+
 QPoint Journey::backArrow() const
 {
     return m_arabic ? QPoint(m_window.width() - 6 - 11, 19) : QPoint(6 + 11, 19);

@@ -32,6 +32,8 @@ public:
     // Waits for the smart-assistant card's category button: the library's categories are published.
     bool waitForCategories(const QString &failureShot) const;
     QPoint languageSwitcher() const;
+    // The gear of the foot bar, beside the About button.
+    QPoint settingsButton() const;
     // Chat screen places.
     QPoint backArrow() const;
     QPoint stopMark() const;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Walks the real app through the accessibility bus in each interface language, as a screen reader user would:
-home, the category menu, the library mode and its form, both chats, the About dialog, the update dialogs and the
-language menu. On every screen each shown control must have a name (and description) in the interface language
+home, the category menu, the library mode and its form, both chats, the About and Settings dialogs, the update
+dialogs and the language menu. On every screen each shown control must have a name (and description) in the interface language
 of the moment and be something a person can act on; each message's words must be readable.
 
 Usage: walk.py TOLVIK_EXE STANDIN_EXE TRANSLATIONS_DIR PUBLISHER_IDENTITY_FILE
@@ -203,6 +203,17 @@ class Walk:
         self.check_screen(code, "about dialog", nodes)
         self.leave_dialog(code, "about dialog", nodes)
 
+    def walk_settings(self, code):
+        self.press(code, "home", "settings")
+        field = self.text(code, "settingsServer")
+        nodes = bus.wait_for(self.app, lambda ns: self.find_in_dialog(ns, field) is not None
+                             and self.find_in_dialog(ns, self.text(code, "settingsApiKey")) is not None, 10)
+        if nodes is None:
+            self.fail(code, "settings dialog", "the Settings fields are not on the bus by their labels")
+            nodes = bus.shown_nodes(self.app)
+        self.check_screen(code, "settings dialog", nodes)
+        self.leave_dialog(code, "settings dialog", nodes)
+
     def leave_dialog(self, code, screen, nodes):
         for key in ("cancel", "close", "done"):
             node = self.find_in_dialog(nodes, self.texts[code][key]) if key in self.texts[code] else None
@@ -341,6 +352,8 @@ class Walk:
         self.walk_chat(code, "privateAssistant", "private chat")
         self.walk_home(code)
         self.walk_about(code)
+        self.walk_home(code)
+        self.walk_settings(code)
 
     def run(self):
         self.start()

@@ -1,0 +1,199 @@
+#include "config/app_controller/storg/app_storg.h"
+#include "feature/settings/bloc/settings_cubit.h"
+#include "feature/settings/view/settings_dialog.h"
+#include "support/screen_harness.h"
+#include "support/stand_in.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QList<QObject *> alerts;
+
+void recordAlerts(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Alert)
+        alerts << event->object();
+}
+
+// The dialog's own control that holds the keyboard focus (a drop-down's text line counts as the drop-down).
+QString focusedControl()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w->objectName().startsWith(QLatin1String("settings")))
+            return w->objectName();
+    }
+    return QStringLiteral("(none)");
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StandIn> standIn;
+
+    std::unique_ptr<ScreenHarness> harness(const QString &lang)
+    {
+        const QByteArray config = "[servers]\nopenAiBaseUrl=" + standIn->baseUrl().toUtf8() + "\n";
+        auto h = std::make_unique<ScreenHarness>(lang, MyApp::PageFactory{}, QSize{1280, 800}, config);
+        h->app->show();
+        return h;
+    }
+    static SettingsDialog *open(ScreenHarness &h)
+    {
+        auto *dialog = new SettingsDialog(h.scope(), false, h.app.get());
+        dialog->present();
+        if (!QTest::qWaitForWindowExposed(dialog))
+            return nullptr;
+        QTRY_COMPARE(dialog->cubit().state().modelsStatus, SettingsState::ListStatus::loaded);
+        return dialog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        standIn = std::make_unique<StandIn>();
+        QVERIFY(standIn->isRunning());
+        QAccessible::installUpdateHandler(&recordAlerts);
+    }
+    void init() { alerts.clear(); }
+
+    void everyFieldIsReachedByTabInOrder()
+    {
+        auto h = harness(QStringLiteral("en"));
+        SettingsDialog *dialog = open(*h);
+        QVERIFY(dialog);
+        QCOMPARE(focusedControl(), QStringLiteral("settingsServer"));
+        QStringList order{focusedControl()};
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << focusedControl();
+        }
+        QCOMPARE(order, (QStringList{"settingsServer", "settingsChatModel", "settingsTranscriptionModel", "settingsApiKey",
+                                     "settingsTest", "settingsCancel", "settingsSave"}));
+        // Every field carries the name a screen reader says.
+        QCOMPARE(dialog->serverField()->accessibleName(), h->scope().langKey().settingsServer());
+        QCOMPARE(dialog->chatModelField()->accessibleName(), h->scope().langKey().settingsChatModel());
+        QCOMPARE(dialog->keyField()->accessibleName(), h->scope().langKey().settingsApiKey());
+        QCOMPARE(dialog->accessibleName(), h->scope().langKey().settings());
+    }
+
+    void theKeyIsMaskedAndOnceSavedShowsOnlyItsLastFour()
+    {
+        auto h = harness(QStringLiteral("en"));
+        SettingsDialog *dialog = open(*h);
+        QVERIFY(dialog);
+        QVERIFY(dialog->chatModelField()->findText(QStringLiteral("standin-large")) >= 0);
+        dialog->chatModelField()->setCurrentIndex(dialog->chatModelField()->findText(QStringLiteral("standin-large")));
+        dialog->keyField()->setFocus();
+        QTest::keyClicks(dialog->keyField(), QStringLiteral("sk-widget-secret-7890"));
+        QCOMPARE(dialog->keyField()->echoMode(), QLineEdit::Password);
+        QVERIFY(!dialog->keyField()->displayText().contains(QLatin1String("secret")));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(h->scope().appStorg().getUserApiKey(), QStringLiteral("sk-widget-secret-7890"));
+        QCOMPARE(h->scope().appStorg().getUserService().chatModel, QStringLiteral("standin-large"));
+
+        SettingsDialog *again = open(*h);
+        QVERIFY(again);
+        QVERIFY(again->keyField()->text().isEmpty());
+        QVERIFY(again->keyStatus()->isVisible());
+        QVERIFY(again->keyStatus()->text().contains(QLatin1String("7890")));
+        QVERIFY(!again->keyStatus()->text().contains(QLatin1String("secret")));
+        QVERIFY(again->inEffect()->text().contains(h->scope().langKey().settingsInEffectKey(h->scope().langKey().settingsOriginYours())));
+        // "Use the default key" gives the key up on saving.
+        QVERIFY(again->useDefaultKeyButton()->isVisible());
+        QTest::mouseClick(again->useDefaultKeyButton(), Qt::LeftButton);
+        QCOMPARE(again->keyStatus()->text(), h->scope().langKey().settingsKeyWillBeDefault());
+        QTest::mouseClick(again->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!again->isVisible());
+        QCOMPARE(h->scope().appStorg().getUserApiKey(), QString());
+    }
+
+    void badInputIsToldAndPlainHttpWarned()
+    {
+        auto h = harness(QStringLiteral("en"));
+        SettingsDialog *dialog = open(*h);
+        QVERIFY(dialog);
+        QVERIFY(!dialog->warningLine()->isVisible());
+        dialog->serverField()->selectAll();
+        QTest::keyClicks(dialog->serverField(), QStringLiteral("http://192.168.1.20:8080"));
+        QVERIFY(dialog->warningLine()->isVisible());
+        QCOMPARE(dialog->warningLine()->text(), h->scope().langKey().settingsCleartextWarning());
+        dialog->serverField()->selectAll();
+        QTest::keyClicks(dialog->serverField(), QStringLiteral("gopher://example.com"));
+        QVERIFY(!dialog->warningLine()->isVisible());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->problemLines()->text(), h->scope().langKey().settingsProblemServer());
+        QVERIFY(alerts.contains(dialog->problemLines()));
+        QCOMPARE(h->scope().appStorg().getUserService(), UserServiceChoice{});
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
+    void theTestSaysWhatHappenedAndIsAnnounced_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("works") << "" << true;
+        QTest::newRow("key refused") << "status:401" << false;
+    }
+    void theTestSaysWhatHappenedAndIsAnnounced()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, works);
+        standIn->setFault(QStringLiteral("/v1/chat/completions"), fault);
+        auto h = harness(QStringLiteral("en"));
+        SettingsDialog *dialog = open(*h);
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->testButton(), Qt::LeftButton);
+        const AppLocalizations &t = h->scope().langKey();
+        const QString expected = works ? SettingsDialog::verdictText(t, {ProbeVerdict::works, QStringLiteral("gpt-3.5-turbo"), 200})
+                                       : t.settingsTestKeyRefused();
+        QTRY_COMPARE(dialog->testResult()->text(), expected);
+        QVERIFY(alerts.contains(dialog->testResult()));
+        QCOMPARE(dialog->testResult()->accessibleName(), expected);
+        standIn->setFault(QStringLiteral("/v1/chat/completions"), QString());
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, lang);
+        auto h = harness(lang);
+        h->scope().appStorg().setUserApiKey(QStringLiteral("sk-shown-only-as-1234"));
+        SettingsDialog *dialog = open(*h);
+        QVERIFY(dialog);
+        dialog->serverField()->selectAll();
+        QTest::keyClicks(dialog->serverField(), QStringLiteral("http://192.168.1.20:8080"));
+        QTest::mouseClick(dialog->testButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->cubit().state().testing && dialog->cubit().state().testResult);
+        // Arabic is mirrored: the labels stand on the right of their fields.
+        QWidget *serverLabel = nullptr;
+        for (QLabel *l : dialog->findChildren<QLabel *>()) {
+            if (l->buddy() == dialog->serverField())
+                serverLabel = l;
+        }
+        QVERIFY(serverLabel);
+        QCOMPARE(serverLabel->x() > dialog->serverField()->x(), lang == QLatin1String("ar"));
+        QApplication::processEvents();
+        QVERIFY(ScreenHarness::saveScreenshot(h->app.get(), QStringLiteral("settings_dialog_") + lang));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        h->scope().appStorg().setUserApiKey(QString());
+    }
+};
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settings_dialog.moc"
