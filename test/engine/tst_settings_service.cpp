@@ -277,7 +277,7 @@ private slots:
         cubit.useDefaultKey();
         QVERIFY(cubit.save());
         chat.bloc->add(SendMassage{.content = QStringLiteral("third question")});
-        QVERIFY(chat.waitForMessages(7));
+        QTRY_COMPARE(chatRequests(*ownServer, completions, true).size(), 2);
         QVERIFY(!authorization(chatRequests(*ownServer, completions, true).last()).contains(QLatin1String("sk-")));
     }
 
@@ -353,8 +353,9 @@ private slots:
         bloc.resendHeldQuestion();
         StandIn &target = withKey ? *standIn : *ownServer;
         QTRY_COMPARE(chatRequests(target, completions, true).size(), 1);
-        QCOMPARE(authorization(chatRequests(target, completions, true).first()),
-                 withKey ? QStringLiteral("Bearer sk-first-run") : QStringLiteral("Bearer "));
+        // Without any key the header carries none (the stand-in reads it trimmed).
+        QCOMPARE(authorization(chatRequests(target, completions, true).first()).trimmed(),
+                 withKey ? QStringLiteral("Bearer sk-first-run") : QStringLiteral("Bearer"));
         QCOMPARE(wanted.size(), 1);
         bloc.close();
     }

@@ -30,8 +30,13 @@ HomeScreen::HomeScreen(AppContext &context, QWidget *parent) : QWidget(parent), 
     m_windows = new HomeWindows(
         scope, [this](const QVariantMap &arguments) { m_homeCubit->setDataSend(arguments); },
         [this] { m_langMenu->open(); }, [this] { m_homeCubit->showAboutDialog(); }, this);
-    connect(m_windows->bottomBar()->settingsButton(), &QAbstractButton::clicked, this,
-            [this] { showDialog(new SettingsDialog(m_context.scope, false, this)); });
+    // Settings stays out of the dialogs the library and update states open and close.
+    connect(m_windows->bottomBar()->settingsButton(), &QAbstractButton::clicked, this, [this] {
+        if (m_settings)
+            return;
+        m_settings = new SettingsDialog(m_context.scope, false, this);
+        m_settings->present();
+    });
     m_langMenu = new RadialLangMenu(scope, [this](const QString &code) { changeLanguage(code); }, this);
     connect(m_homeCubit, &HomeCubit::stateChanged, this, &HomeScreen::onHomeState);
     connect(m_autoUpdateCubit, &AutoUpdateCubit::stateChanged, this, &HomeScreen::onUpdateState);
@@ -51,6 +56,11 @@ QDialog *HomeScreen::topDialog() const
             return *it;
     }
     return nullptr;
+}
+
+SettingsDialog *HomeScreen::settingsDialog() const
+{
+    return m_settings.data();
 }
 
 void HomeScreen::showDialog(QDialog *dialog, std::function<void()> onClosed)

@@ -14,6 +14,7 @@ class QDialog;
 struct AutoUpdateState;
 class HomeWindows;
 class RadialLangMenu;
+class SettingsDialog;
 
 // The screen after the splash: the two assistant cards, the library's categories, the language menu and
 // the foot bar. It owns the home state holder and turns its states into dialogs and chat routes.
@@ -31,6 +32,8 @@ public:
     RadialLangMenu *langMenu() const { return m_langMenu; }
     // The dialog on top, if one is open.
     QDialog *topDialog() const;
+    // Settings while it is open.
+    SettingsDialog *settingsDialog() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,4 +54,5 @@ private:
     HomeWindows *m_windows;
     RadialLangMenu *m_langMenu;
     QList<QPointer<QDialog>> m_dialogs;
+    QPointer<SettingsDialog> m_settings;
 };

@@ -74,6 +74,8 @@ void SettingsCubit::setServer(const QString &server)
 
 void SettingsCubit::setChatModel(const QString &model)
 {
+    if (model == m_state.chatModel)
+        return;
     SettingsState next = m_state;
     next.chatModel = model;
     edited(std::move(next));
@@ -81,6 +83,8 @@ void SettingsCubit::setChatModel(const QString &model)
 
 void SettingsCubit::setTranscriptionModel(const QString &model)
 {
+    if (model == m_state.transcriptionModel)
+        return;
     SettingsState next = m_state;
     next.transcriptionModel = model;
     edited(std::move(next));
@@ -88,6 +92,8 @@ void SettingsCubit::setTranscriptionModel(const QString &model)
 
 void SettingsCubit::setNewKey(const QString &key)
 {
+    if (key == m_state.newKey)
+        return;
     SettingsState next = m_state;
     next.newKey = key;
     if (!key.isEmpty())
