@@ -325,7 +325,7 @@ void SettingsDialog::render(const SettingsState &state)
                                 .arg(state.testing || works ? QStringLiteral("white") : QStringLiteral("#FF8A80")));
     m_result->setText(result);
     m_result->setVisible(!result.isEmpty());
-    m_test->setEnabled(!state.testing);
+    // Kept enabled while a test runs (a second press does nothing): disabling it would move the keyboard focus.
     if (result != previous && !state.testing)
         announce(m_result);
 
