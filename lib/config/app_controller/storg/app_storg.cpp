@@ -10,6 +10,7 @@ namespace {
 const QString langKey = QStringLiteral("langKey");
 const QString apiKeyName = QStringLiteral("apiKey");
 const QString urlPrivateKey = QStringLiteral("UrlPrivate");
+const QString twiVoiceNoticeKey = QStringLiteral("twiVoiceNotice");
 } // namespace
 
 AppStorg::AppStorg(KeyValueBox box, CredentialStore credentials)
@@ -86,6 +87,16 @@ QCoro::Task<> AppStorg::setUrlPrivate(QString url)
 {
     m_box.put(urlPrivateKey, url);
     co_return;
+}
+
+bool AppStorg::isTwiVoiceNoticeShown() const
+{
+    return m_box.get(twiVoiceNoticeKey) == QLatin1String("shown");
+}
+
+void AppStorg::setTwiVoiceNoticeShown()
+{
+    m_box.put(twiVoiceNoticeKey, QStringLiteral("shown"));
 }
 
 QCoro::Task<> AppStorg::setApiKey(QString key)

@@ -29,6 +29,10 @@ public:
     QString getUrlPrivate() const;
     QCoro::Task<> setUrlPrivate(QString url);
 
+    // Whether the user has been told that Twi is read with an English voice; told once.
+    bool isTwiVoiceNoticeShown() const;
+    void setTwiVoiceNoticeShown();
+
     const KeyValueBox &box() const { return m_box; }
 
 signals:
