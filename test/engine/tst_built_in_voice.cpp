@@ -3,8 +3,6 @@
 #include "core/speech/speech_pieces.h"
 #include "core/speech/wave_file.h"
 
-#include <QCoroFuture>
-#include <QCoroTask>
 #include <QtTest>
 #include <cmath>
 
@@ -24,7 +22,9 @@ double rms(const QByteArray &samples)
 
 SpeechPcm spoken(const QString &text, const QString &voice, std::shared_ptr<std::atomic_bool> stop = {})
 {
-    return QCoro::waitFor(EspeakSynthesizer::instance().synthesize(text, voice, std::move(stop)));
+    QFuture<SpeechPcm> future = EspeakSynthesizer::instance().synthesize(text, voice, std::move(stop));
+    future.waitForFinished();
+    return future.result();
 }
 
 } // namespace

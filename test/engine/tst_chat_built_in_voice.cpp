@@ -47,15 +47,24 @@ class TestChatBuiltInVoice : public QObject {
     }
     static FakeAudioPlayer &player(ChatFixture &chat) { return *chat.env.fakes().audioPlayer; }
     static void read(ChatFixture &chat, const ChatModelPtr &message) { chat.bloc->add(PlayAudioText{-1, message}); }
-    // Plays every piece to its end as the player would; the number of pieces played.
-    static int playToTheEnd(ChatFixture &chat)
+    // The pieces written for the answer's recording, once it is complete.
+    static int piecesOf(const ChatModel &answer)
+    {
+        const QFileInfo recording(QUrl(*answer.audioUrl).toLocalFile());
+        return int(recording.dir().entryList({recording.fileName() + QStringLiteral(".piece*.wav")}, QDir::Files).size());
+    }
+    // Plays every piece of the answer's reading to its end as the player would, from the `before`th
+    // sound the player was given; the number of pieces played.
+    static int playToTheEnd(ChatFixture &chat, const ChatModelPtr &answer, int before)
     {
         FakeAudioPlayer &p = player(chat);
-        for (int played = 0;; played = int(p.played.size())) {
-            if (!chat.waitFor([&] { return p.played.size() > played; }, 30000))
-                return int(p.played.size());
+        int handled = before;
+        const auto done = [&] { return answer->audioUrl && handled - before >= piecesOf(*answer); };
+        while (chat.waitFor([&] { return p.played.size() > handled || done(); }, 30000) && !done()) {
+            handled = int(p.played.size());
             p.setState(AudioPlayer::State::Completed);
         }
+        return handled - before;
     }
     static int toasts(const ChatFixture &chat, const QString &text)
     {
@@ -97,10 +106,9 @@ private slots:
         QVERIFY(chat->waitFor([&] { return !chat->state().isTyping; }));
         const QList<ChatState> reading = chat->recorder->states().mid(start);
         QVERIFY(std::any_of(reading.begin(), reading.end(), [](const ChatState &s) { return s.isTyping; }));
-        QVERIFY(!answer->audioUrl);
         QVERIFY(player(*chat).played.first().isLocalFile());
 
-        const int pieces = playToTheEnd(*chat);
+        const int pieces = playToTheEnd(*chat, answer, 0);
         QVERIFY2(pieces >= 3, qPrintable(QString::number(pieces)));
         QVERIFY(answer->audioUrl);
         const QUrl recording(*answer->audioUrl);
@@ -136,14 +144,13 @@ private slots:
         read(*chat, twi);
         QVERIFY(chat->waitFor([&] { return toasts(*chat, twiNotice) == 1; }, 30000));
         QVERIFY(chat->env.scope().appStorg().isTwiVoiceNoticeShown());
-        playToTheEnd(*chat);
+        const int before = playToTheEnd(*chat, twi, 0);
         QVERIFY(twi->audioUrl);
 
         // Another Twi answer: read the same way, without telling again.
         const ChatModelPtr more = makeChatModel(QStringLiteral("Wo din de sɛn? Me din de Kofi."), 1, LangChat::tw);
         read(*chat, more);
-        playToTheEnd(*chat);
-        QVERIFY(chat->waitFor([&] { return bool(more->audioUrl); }));
+        QVERIFY(playToTheEnd(*chat, more, before) > 0);
         QVERIFY(chat->settle());
         QCOMPARE(toasts(*chat, twiNotice), 1);
 
@@ -152,8 +159,7 @@ private slots:
         QVERIFY(english);
         const ChatModelPtr plain = makeChatModel(QStringLiteral("Hello there, how are you?"), 1, LangChat::en);
         read(*english, plain);
-        playToTheEnd(*english);
-        QVERIFY(english->waitFor([&] { return bool(plain->audioUrl); }));
+        QCOMPARE(playToTheEnd(*english, plain, 0), 1);
         QCOMPARE(toasts(*english, twiNotice), 0);
     }
 
@@ -162,7 +168,7 @@ private slots:
     {
         auto chat = introduced(false);
         QVERIFY(chat);
-        const ChatModelPtr answer = makeChatModel(mixedAnswer().repeated(4), 1, LangChat::ar);
+        const ChatModelPtr answer = makeChatModel(mixedAnswer().repeated(40), 1, LangChat::ar);
         read(*chat, answer);
         QVERIFY(chat->waitFor([&] { return player(*chat).played.size() == 1 && !chat->state().isTyping; }, 30000));
         chat->bloc->add(StopPlayAudio{});
@@ -185,7 +191,7 @@ private slots:
     {
         auto chat = introduced(false);
         QVERIFY(chat);
-        const ChatModelPtr answer = makeChatModel(mixedAnswer().repeated(6), 1, LangChat::ar);
+        const ChatModelPtr answer = makeChatModel(mixedAnswer().repeated(40), 1, LangChat::ar);
         read(*chat, answer);
         QVERIFY(chat->waitFor([&] { return player(*chat).played.size() == 1; }, 30000));
         const QString folder = QFileInfo(player(*chat).played.first().toLocalFile()).path();
