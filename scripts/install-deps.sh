@@ -8,7 +8,8 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libquazip1-qt6-dev libssl-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
   xvfb xauth xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
-  pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi
+  pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi sox
+  libespeak-ng-dev espeak-ng-data
   fonts-noto-core fonts-dejavu-core
   libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev desktop-file-utils appstream
 )

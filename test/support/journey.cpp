@@ -13,15 +13,16 @@
 
 namespace {
 
-QString configFor(const StandIn &standIn, bool offersUpdates)
+QString configFor(const StandIn &standIn, bool offersUpdates, bool speechAccount)
 {
     QString text = QStringLiteral("[servers]\ncontentBaseUrl=%1\nopenAiBaseUrl=%1\nchatbaseBaseUrl=%1\n"
                                   "speechGenBaseUrl=%1\ntranslateBaseUrl=%1\n").arg(standIn.baseUrl());
     if (offersUpdates)
         text += QStringLiteral("updateBaseUrl=%1\n").arg(standIn.baseUrl());
     text += QStringLiteral("[secrets]\nlibraryCipherKey=tolvik-demo-library-cipher-key32\nlibraryCipherIv=tolvik-demo-iv16\n"
-                           "chatbaseApiKey=0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0\nchatbaseChatbotId=tolvik-standin-doc1\n"
-                           "speechGenToken=0123456789abcdef0123456789abcdef\nspeechGenEmail=reader@example.com\n");
+                           "chatbaseApiKey=0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0\nchatbaseChatbotId=tolvik-standin-doc1\n");
+    if (speechAccount)
+        text += QStringLiteral("speechGenToken=0123456789abcdef0123456789abcdef\nspeechGenEmail=reader@example.com\n");
     if (offersUpdates)
         text += QStringLiteral("updatePublisherIdentity=%1\n").arg(testPublisherIdentity());
     text += QStringLiteral("[maker]\nname=Nordvik Studio\nwebAddress=https://nordvik.example\nrightsNotice=© Nordvik Studio\n");
@@ -36,7 +37,7 @@ bool isDimmed(QRgb pixel)
 
 } // namespace
 
-Journey::Journey(bool offersUpdates) : app(configFor(standIn, offersUpdates))
+Journey::Journey(bool offersUpdates, bool speechAccount) : app(configFor(standIn, offersUpdates, speechAccount))
 {
 }
 

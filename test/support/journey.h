@@ -9,8 +9,9 @@
 // One run of the real app against its own stand-in, up to the home screen and beyond.
 class Journey {
 public:
-    // With `offersUpdates` the app also asks the stand-in's update server for an offer.
-    explicit Journey(bool offersUpdates = false);
+    // With `offersUpdates` the app also asks the stand-in's update server for an offer; without
+    // `speechAccount` no speech-service token is configured and answers are read with the built-in voice.
+    explicit Journey(bool offersUpdates = false, bool speechAccount = true);
 
     // Starts the app and waits through the splash until the home screen shows its loaded library.
     bool reachHome();

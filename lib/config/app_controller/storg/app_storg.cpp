@@ -12,6 +12,7 @@ const QString apiKeyName = QStringLiteral("apiKey");
 const QString urlPrivateKey = QStringLiteral("UrlPrivate");
 const QString userServiceKey = QStringLiteral("userService");
 const QString userApiKeyName = QStringLiteral("userApiKey");
+const QString twiVoiceNoticeKey = QStringLiteral("twiVoiceNotice");
 } // namespace
 
 AppStorg::AppStorg(KeyValueBox box, CredentialStore credentials)
@@ -93,6 +94,16 @@ QCoro::Task<> AppStorg::setUrlPrivate(QString url)
 {
     m_box.put(urlPrivateKey, url);
     co_return;
+}
+
+bool AppStorg::isTwiVoiceNoticeShown() const
+{
+    return m_box.get(twiVoiceNoticeKey) == QLatin1String("shown");
+}
+
+void AppStorg::setTwiVoiceNoticeShown()
+{
+    m_box.put(twiVoiceNoticeKey, QStringLiteral("shown"));
 }
 
 QCoro::Task<> AppStorg::setApiKey(QString key)

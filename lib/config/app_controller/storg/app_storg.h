@@ -37,6 +37,9 @@ public:
     // The person's own key, "" when none; setting "" removes it from the credential store.
     QString getUserApiKey() const { return m_userApiKey; }
     QCoro::Task<> setUserApiKey(QString key);
+    // Whether the user has been told that Twi is read with an English voice; told once.
+    bool isTwiVoiceNoticeShown() const;
+    void setTwiVoiceNoticeShown();
 
     const KeyValueBox &box() const { return m_box; }
 

@@ -128,5 +128,6 @@ void ChatBloc::close()
     if (m_state.cancelToken)
         m_state.cancelToken->cancel();
     stopSpeechFetches();
+    stopBuiltInReading();
     m_lifetime->cancel();
 }

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <array>
 #include <functional>
 #include <optional>
@@ -110,6 +111,17 @@ private:
     // Cancels every read-aloud fetch; true when any was running.
     bool stopSpeechFetches(const QString &reason = {});
     QCoro::Task<> setAudioPlayer(QString address);
+    // Built-in voice (chat_bloc_built_in_voice.cpp): speaks the message without a speech service, keeps
+    // the recording's address on the message and holds the chat busy until the first sound.
+    QCoro::Task<> speakWithBuiltInVoice(ChatModelPtr model);
+    // Ends the read-aloud's hold on the chat; the chat is free once no fetch holds it.
+    void releaseSpeechFetch(const CancelTokenPtr &token);
+    // Ends the built-in voice's reading, its synthesis and its playback.
+    void stopBuiltInReading();
+    // Tells the user once, ever, that a language without a voice of its own is read with another.
+    void noticeSubstituteVoice(LangChat lang);
+    // The chat's folder for spoken answers, removed with the chat; empty when none can be made.
+    QString speechFolder();
     // Library templates
     QCoro::Task<> _onOnTapCustomMenuLibrary(OnTapCustomMenuLibrary event);
     QCoro::Task<> _onDoneFillDialog(DoneFillDialog event);
@@ -148,4 +160,8 @@ private:
     // Cancelled by close: requests that run on after their answer or recording (the answer's language,
     // a transcription) end with the chat instead of holding a connection.
     CancelTokenPtr m_lifetime = makeCancelToken();
+    // The built-in voice's reading in progress; stop-reading, a new read-aloud and close cancel it.
+    CancelTokenPtr m_readingToken;
+    int m_readings = 0;
+    std::unique_ptr<QTemporaryDir> m_speechFolder;
 };

@@ -15,8 +15,14 @@ QCoro::Task<> ChatBloc::_onPlayAudioText(PlayAudioText event)
     const ChatModelPtr message = event.index >= 0 && event.index < shown.size() ? shown.at(event.index) : event.model;
     if (!message)
         co_return;
+    // The player is the chat's: a new read-aloud replaces the built-in voice's reading.
+    stopBuiltInReading();
     if (!message->audioUrl) {
-        co_await speakTextReceive(event.model ? event.model : message);
+        const ChatModelPtr read = event.model ? event.model : message;
+        if (m_apiService.usesBuiltInVoice())
+            co_await speakWithBuiltInVoice(read);
+        else
+            co_await speakTextReceive(read);
         co_return;
     }
     const QPointer<ChatBloc> self(this);
@@ -85,6 +91,7 @@ QCoro::Task<> ChatBloc::setAudioPlayer(QString address)
 
 QCoro::Task<> ChatBloc::_onStopPlayAudio(StopPlayAudio)
 {
+    stopBuiltInReading();
     if (const QPointer<AudioPlayer> player = m_state.audioPlayer)
         co_await player->stop();
 }

@@ -47,6 +47,13 @@ public:
     // The language the translation endpoint detects; Twi when it cannot say.
     QCoro::Task<LangChat> detectLanguage(QString text, CancelTokenPtr cancelToken = {});
 
+    // Built-in voice (api_service_built_in_speech.cpp): read-aloud speaks with it when no speech-service
+    // token is configured.
+    bool usesBuiltInVoice() const;
+    // The message cut into runs as for the speech service. The translation endpoint names each run's
+    // language when it is configured and reachable; otherwise, or when it cannot say, the run's script does.
+    QCoro::Task<QList<WordLang>> getRunsForBuiltInVoice(CancelTokenPtr cancelToken, ChatModel message);
+
     // The question that asks for the language of the text's first words.
     static QString langCodeQuestion(const QString &text);
     // The language a reply names; English when it names none of those asked about.
