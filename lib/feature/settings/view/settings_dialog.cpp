@@ -67,10 +67,10 @@ QString problemText(const AppLocalizations &t, SettingsProblem problem)
     return t.settingsProblemKey();
 }
 
-// Addresses and model names read left to right inside an Arabic line.
+// Addresses, model names and key endings always read left to right, even inside an Arabic line.
 QString isolated(const QString &text)
 {
-    return QChar(0x2068) + text + QChar(0x2069);
+    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 } // namespace
