@@ -38,13 +38,6 @@ class TestChatBuiltInVoice : public QObject {
         standIn->reset();
         return chat;
     }
-    int requestsTo(const QString &path)
-    {
-        int count = 0;
-        for (const QJsonValue &request : standIn->requests())
-            count += request.toObject().value(QStringLiteral("path")).toString() == path;
-        return count;
-    }
     static FakeAudioPlayer &player(ChatFixture &chat) { return *chat.env.fakes().audioPlayer; }
     static void read(ChatFixture &chat, const ChatModelPtr &message) { chat.bloc->add(PlayAudioText{-1, message}); }
     // The pieces written for the answer's recording, once it is complete.
@@ -118,8 +111,8 @@ private slots:
         const QByteArray header = file.read(44);
         QVERIFY(header.startsWith("RIFF"));
         QCOMPARE(qint64(qFromLittleEndian<quint32>(header.constData() + 40)), file.size() - 44);
-        QCOMPARE(requestsTo(speechPath), 0);
-        QCOMPARE(requestsTo(translatePath) > 0, detection);
+        QCOMPARE(standIn->requestsTo(speechPath), 0);
+        QCOMPARE(standIn->requestsTo(translatePath) > 0, detection);
 
         // Again: the recording plays, nothing is synthesized or asked.
         const int files = wavesIn(recording);
@@ -216,7 +209,7 @@ private slots:
         QVERIFY(chat.waitForMessages(1));
         read(chat, chat.state().massagesDorvi.first());
         QVERIFY(chat.waitFor([&] { return player(chat).played.size() == 1 && !chat.state().isTyping; }));
-        QCOMPARE(requestsTo(speechPath), 1);
+        QCOMPARE(standIn->requestsTo(speechPath), 1);
         QVERIFY(!player(chat).played.first().isLocalFile());
     }
 };

@@ -25,13 +25,6 @@ class TestChatReadAloud : public QObject {
         standIn->reset();
         return chat;
     }
-    int requestsTo(const QString &path)
-    {
-        int count = 0;
-        for (const QJsonValue &request : standIn->requests())
-            count += request.toObject().value(QStringLiteral("path")).toString() == path;
-        return count;
-    }
     static FakeAudioPlayer &player(ChatFixture &chat) { return *chat.env.fakes().audioPlayer; }
     static void read(ChatFixture &chat, int index = 0)
     {
@@ -71,7 +64,7 @@ private slots:
         const int from = chat->recorder->count();
         read(*chat);
         QVERIFY(chat->waitFor([&] { return player(*chat).played.size() == 1 && !chat->state().isTyping; }));
-        QCOMPARE(requestsTo(speechPath), 1);
+        QCOMPARE(standIn->requestsTo(speechPath), 1);
         QVERIFY(answer->audioUrl);
         QVERIFY2(answer->audioUrl->startsWith(standIn->baseUrl() + QStringLiteral("/texttomp3/")), qPrintable(*answer->audioUrl));
         QCOMPARE(player(*chat).played.first(), QUrl(*answer->audioUrl));
@@ -97,7 +90,7 @@ private slots:
         read(*chat);
         read(*chat);
         QVERIFY(chat->waitFor([&] { return player(*chat).played.size() == 2 && !chat->state().isTyping; }));
-        QCOMPARE(requestsTo(speechPath), 2);
+        QCOMPARE(standIn->requestsTo(speechPath), 2);
         QCOMPARE(busyChanges(*chat, from), QStringLiteral("+-"));
     }
 
@@ -142,10 +135,10 @@ private slots:
         standIn->setFault(speechPath, QString());
         chat->env.fakes().connectivity->online = true;
         player(*chat).failure.clear();
-        const int speechRequests = requestsTo(speechPath);
+        const int speechRequests = standIn->requestsTo(speechPath);
         read(*chat);
         QVERIFY(chat->waitFor([&] { return player(*chat).played.size() == (stored ? 2 : 1) && !chat->state().isTyping; }));
-        QCOMPARE(requestsTo(speechPath) > speechRequests, !stored);
+        QCOMPARE(standIn->requestsTo(speechPath) > speechRequests, !stored);
     }
 
     void theStopMarkCancelsTheFetch()
@@ -156,7 +149,7 @@ private slots:
         const ChatModelPtr answer = chat->state().massagesDorvi.first();
         const int from = chat->recorder->count();
         read(*chat);
-        QVERIFY(chat->waitFor([&] { return requestsTo(speechPath) == 1 && chat->state().isTyping; }));
+        QVERIFY(chat->waitFor([&] { return standIn->requestsTo(speechPath) == 1 && chat->state().isTyping; }));
         chat->bloc->add(CancelProcessApi{});
         QVERIFY(chat->waitFor([&] { return toasted(*chat, QStringLiteral("Process Canceled"), from) && !chat->state().isTyping; }));
         QVERIFY(chat->settle());
@@ -177,7 +170,7 @@ private slots:
         const int from = chat->recorder->count();
         read(*chat);
         read(*chat);
-        QVERIFY(chat->waitFor([&] { return requestsTo(speechPath) == 2; }));
+        QVERIFY(chat->waitFor([&] { return standIn->requestsTo(speechPath) == 2; }));
         chat->bloc->add(CancelProcessApi{});
         QVERIFY(chat->waitFor([&] { return toasted(*chat, QStringLiteral("Process Canceled"), from) && !chat->state().isTyping; }));
         QVERIFY(chat->settle());
@@ -207,7 +200,7 @@ private slots:
         standIn->setFault(translatePath, QStringLiteral("delay:200"));
         read(*chat, 2);
         read(*chat, 2);
-        QVERIFY(chat->waitFor([&] { return requestsTo(translatePath) == 2; }));
+        QVERIFY(chat->waitFor([&] { return standIn->requestsTo(translatePath) == 2; }));
         const int asked = int(standIn->requests().size());
         chat->recorder.reset();
         chat->bloc.reset();
@@ -225,7 +218,7 @@ private slots:
         QVERIFY(chat->waitFor([&] { return chat->state().isTypingFromStream; }));
         read(*chat);
         QVERIFY(chat->settle());
-        QCOMPARE(requestsTo(translatePath) + requestsTo(speechPath), 0);
+        QCOMPARE(standIn->requestsTo(translatePath) + standIn->requestsTo(speechPath), 0);
         QVERIFY(player(*chat).played.isEmpty());
         QVERIFY(!chat->state().massagesDorvi.first()->audioUrl);
     }

@@ -61,3 +61,11 @@ QJsonArray StandIn::requests()
 {
     return QJsonDocument::fromJson(control(QStringLiteral("/__control/requests"), {}, "GET")).array();
 }
+
+int StandIn::requestsTo(const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : requests())
+        count += request.toObject().value(QStringLiteral("path")).toString() == path;
+    return count;
+}

@@ -17,6 +17,8 @@ public:
     void reset();
     // The requests the server received, oldest first.
     QJsonArray requests();
+    // How many of those requests went to exactly `path`.
+    int requestsTo(const QString &path);
 
 private:
     QByteArray control(const QString &path, const QByteArray &body, const QByteArray &method = "POST");
