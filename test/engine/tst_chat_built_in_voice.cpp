@@ -197,9 +197,17 @@ private slots:
         QVERIFY(!answer->audioUrl);
     }
 
-    // With a speech account the speech service reads as before.
-    void aSpeechAccountKeepsTheSpeechService()
+    // With a speech account the speech service reads as before, unless the person chose the built-in
+    // voice in Settings.
+    void aSpeechAccountReadsUnlessTheBuiltInVoiceIsChosen_data()
     {
+        QTest::addColumn<bool>("builtInChosen");
+        QTest::newRow("speech service") << false;
+        QTest::newRow("built-in voice chosen") << true;
+    }
+    void aSpeechAccountReadsUnlessTheBuiltInVoiceIsChosen()
+    {
+        QFETCH(bool, builtInChosen);
         AppSettings settings = ChatFixture::settingsFor(standIn->baseUrl());
         settings.speechGenBaseUrl = standIn->baseUrl();
         settings.translateBaseUrl = standIn->baseUrl();
@@ -207,10 +215,12 @@ private slots:
         settings.speechGenEmail = QStringLiteral("reader@example.com");
         ChatFixture chat(settings, QStringLiteral("en"));
         QVERIFY(chat.waitForMessages(1));
+        chat.env.scope().appStorg().setUserService({.builtInVoice = builtInChosen});
+        standIn->reset();
         read(chat, chat.state().massagesDorvi.first());
-        QVERIFY(chat.waitFor([&] { return player(chat).played.size() == 1 && !chat.state().isTyping; }));
-        QCOMPARE(standIn->requestsTo(speechPath), 1);
-        QVERIFY(!player(chat).played.first().isLocalFile());
+        QVERIFY(chat.waitFor([&] { return !player(chat).played.isEmpty() && !chat.state().isTyping; }));
+        QCOMPARE(standIn->requestsTo(speechPath), builtInChosen ? 0 : 1);
+        QCOMPARE(player(chat).played.first().isLocalFile(), builtInChosen);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "support/screen_harness.h"
 #include "support/stand_in.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,9 +29,9 @@ class TestSettingsDialog : public QObject {
     Q_OBJECT
     std::unique_ptr<StandIn> standIn;
 
-    std::unique_ptr<ScreenHarness> harness(const QString &lang)
+    std::unique_ptr<ScreenHarness> harness(const QString &lang, const QByteArray &moreConfig = {})
     {
-        const QByteArray config = "[servers]\nopenAiBaseUrl=" + standIn->baseUrl().toUtf8() + "\n";
+        const QByteArray config = "[servers]\nopenAiBaseUrl=" + standIn->baseUrl().toUtf8() + "\n" + moreConfig;
         auto h = std::make_unique<ScreenHarness>(lang, MyApp::PageFactory{}, QSize{1280, 800}, config);
         // The prompt library's key, which goes to the configured server.
         h->scope().appStorg().setApiKey(QStringLiteral("sk-library-key"));
@@ -75,6 +76,32 @@ private slots:
         QCOMPARE(dialog->chatModelField()->accessibleName(), h->scope().langKey().settingsChatModel());
         QCOMPARE(dialog->keyField()->accessibleName(), h->scope().langKey().settingsApiKey());
         QCOMPARE(dialog->accessibleName(), h->scope().langKey().settings());
+        // Without a speech service the built-in voice reads anyway: there is nothing to choose.
+        QVERIFY(!dialog->builtInVoiceBox()->isVisible());
+    }
+
+    void withASpeechServiceTheBuiltInVoiceCanBeChosen()
+    {
+        auto h = harness(QStringLiteral("en"), "[secrets]\nspeechGenToken=0123456789abcdef\n");
+        SettingsDialog *dialog = open(*h);
+        QVERIFY(dialog);
+        QVERIFY(dialog->builtInVoiceBox()->isVisible());
+        QVERIFY(!dialog->builtInVoiceBox()->isChecked());
+        QCOMPARE(dialog->builtInVoiceBox()->accessibleName(), h->scope().langKey().settingsBuiltInVoice());
+        dialog->keyField()->setFocus();
+        QTest::keyClick(dialog->keyField(), Qt::Key_Tab);
+        QCOMPARE(focusedControl(), QStringLiteral("settingsBuiltInVoice"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(dialog->cubit().state().builtInVoice);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(h->scope().appStorg().getUserService().builtInVoice);
+
+        SettingsDialog *again = open(*h);
+        QVERIFY(again);
+        QVERIFY(again->builtInVoiceBox()->isChecked());
+        QTest::mouseClick(again->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!again->isVisible());
     }
 
     void theKeyIsMaskedAndOnceSavedShowsOnlyItsLastFour()

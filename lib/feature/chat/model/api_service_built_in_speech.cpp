@@ -3,6 +3,7 @@
 #include "api_service.h"
 
 #include "app_scope.h"
+#include "config/app_controller/storg/app_storg.h"
 #include "core/speech/built_in_voice.h"
 #include "feature/chat/model/service_request.h"
 #include "feature/chat/model/speech_runs.h"
@@ -52,7 +53,8 @@ QCoro::Task<QList<WordLang>> builtInRuns(QPointer<AppScope> scope, CancelTokenPt
 
 bool ApiService::usesBuiltInVoice() const
 {
-    return m_scope && m_scope->settings().speechGenToken.isEmpty();
+    return m_scope
+           && (m_scope->settings().speechGenToken.isEmpty() || m_scope->appStorg().getUserService().builtInVoice);
 }
 
 QCoro::Task<QList<WordLang>> ApiService::getRunsForBuiltInVoice(CancelTokenPtr cancelToken, ChatModel message)

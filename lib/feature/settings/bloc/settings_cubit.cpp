@@ -26,6 +26,8 @@ SettingsCubit::SettingsCubit(AppScope &scope, bool keyWanted, QObject *parent) :
     initial.transcriptionModel = initial.effective.transcriptionModel;
     initial.cleartext = isCleartextOffMachine(initial.server);
     initial.keyWanted = keyWanted;
+    initial.speechServiceConfigured = !scope.settings().speechGenToken.isEmpty();
+    initial.builtInVoice = scope.appStorg().getUserService().builtInVoice;
     m_state = initial;
 }
 
@@ -106,6 +108,15 @@ void SettingsCubit::useDefaultKey()
     SettingsState next = m_state;
     next.newKey.clear();
     next.useDefaultKey = true;
+    edited(std::move(next));
+}
+
+void SettingsCubit::setBuiltInVoice(bool builtIn)
+{
+    if (builtIn == m_state.builtInVoice)
+        return;
+    SettingsState next = m_state;
+    next.builtInVoice = builtIn;
     edited(std::move(next));
 }
 
@@ -198,7 +209,8 @@ bool SettingsCubit::save()
     AppStorg &storg = m_scope->appStorg();
     const QString server = sameServer(m_state.server, settings.openAiBaseUrl) ? QString() : m_state.server.trimmed();
     storg.setUserService({server, ownValue(m_state.chatModel, settings.chatModel),
-                          ownValue(m_state.transcriptionModel, settings.transcriptionModel)});
+                          ownValue(m_state.transcriptionModel, settings.transcriptionModel),
+                          m_state.speechServiceConfigured && m_state.builtInVoice});
     if (!m_state.newKey.isEmpty())
         storg.setUserApiKey(m_state.newKey);
     else if (m_state.useDefaultKey)

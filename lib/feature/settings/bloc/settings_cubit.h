@@ -22,6 +22,7 @@ public:
     void setTranscriptionModel(const QString &model);
     void setNewKey(const QString &key);
     void useDefaultKey();
+    void setBuiltInVoice(bool builtIn);
 
     // Asks the entered server for its models; a newer call or an edit of the server supersedes it.
     QCoro::Task<> loadModels();

@@ -23,6 +23,10 @@ struct SettingsState {
     QString userKeyLastFour;
     // "Use the default key" was pressed: saving removes the person's key.
     bool useDefaultKey = false;
+    // The choice between the configured speech service and the built-in voice; offered only when a
+    // speech service is configured (without one the built-in voice reads anyway).
+    bool speechServiceConfigured = false;
+    bool builtInVoice = false;
 
     QStringList models;
     ListStatus modelsStatus = ListStatus::idle;

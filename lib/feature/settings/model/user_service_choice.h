@@ -8,10 +8,12 @@ struct UserServiceChoice {
     QString server;
     QString chatModel;
     QString transcriptionModel;
+    // Read aloud with the built-in voice even though a speech service is configured.
+    bool builtInVoice = false;
 
     bool operator==(const UserServiceChoice &other) const = default;
 
     QJsonObject toJson() const;
-    // Anything that is not text reads as empty.
+    // Anything that is not text reads as empty; anything but true reads as false.
     static UserServiceChoice fromJson(const QJsonObject &json);
 };

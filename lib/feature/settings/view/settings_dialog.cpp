@@ -6,6 +6,7 @@
 #include "feature/settings/bloc/settings_cubit.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -178,6 +179,14 @@ SettingsDialog::SettingsDialog(AppScope &scope, bool keyWanted, QWidget *owner)
         "QPushButton:hover { background: #332A14; } QPushButton:focus { border: 2px solid #FBA919; }"));
     keyRow->addWidget(m_useDefault);
     form->addLayout(keyRow, row++, 1);
+    m_builtInVoice = new QCheckBox(t.settingsBuiltInVoice(), this);
+    m_builtInVoice->setObjectName(QStringLiteral("settingsBuiltInVoice"));
+    m_builtInVoice->setAccessibleName(t.settingsBuiltInVoice());
+    m_builtInVoice->setCursor(Qt::PointingHandCursor);
+    m_builtInVoice->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: white; font-size: 14px; padding: 4px 0; }"
+        "QCheckBox:focus { color: #FBA919; }"));
+    addBelow(m_builtInVoice);
     layout->addLayout(form);
 
     m_problems = line(this, "settingsProblems", QStringLiteral("#FF8A80"));
@@ -214,7 +223,8 @@ SettingsDialog::SettingsDialog(AppScope &scope, bool keyWanted, QWidget *owner)
     setTabOrder(m_chatModel, m_transcriptionModel);
     setTabOrder(m_transcriptionModel, m_key);
     setTabOrder(m_key, m_useDefault);
-    setTabOrder(m_useDefault, m_test);
+    setTabOrder(m_useDefault, m_builtInVoice);
+    setTabOrder(m_builtInVoice, m_test);
     setTabOrder(m_test, m_cancel);
     setTabOrder(m_cancel, m_save);
 
@@ -232,6 +242,7 @@ SettingsDialog::SettingsDialog(AppScope &scope, bool keyWanted, QWidget *owner)
         m_key->clear();
         m_cubit->useDefaultKey();
     });
+    connect(m_builtInVoice, &QCheckBox::toggled, m_cubit, &SettingsCubit::setBuiltInVoice);
     connect(m_test, &QPushButton::clicked, this, [this] { m_cubit->test(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] {
@@ -280,6 +291,11 @@ void SettingsDialog::render(const SettingsState &state)
     const AppLocalizations &t = m_scope.langKey();
     m_keyWanted->setVisible(state.keyWanted);
     m_warning->setVisible(state.cleartext);
+    m_builtInVoice->setVisible(state.speechServiceConfigured);
+    if (m_builtInVoice->isChecked() != state.builtInVoice) {
+        const QSignalBlocker blocker(m_builtInVoice);
+        m_builtInVoice->setChecked(state.builtInVoice);
+    }
     fillModels(m_chatModel, state.models, state.chatModel);
     fillModels(m_transcriptionModel, state.models, state.transcriptionModel);
     if (m_chatModel->currentText() != state.chatModel)

@@ -4,6 +4,7 @@
 
 class AppLocalizations;
 class AppScope;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +34,7 @@ public:
     QLabel *testResult() const { return m_result; }
     QLabel *inEffect() const { return m_inEffect; }
     QPushButton *useDefaultKeyButton() const { return m_useDefault; }
+    QCheckBox *builtInVoiceBox() const { return m_builtInVoice; }
     QPushButton *testButton() const { return m_test; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -61,6 +63,7 @@ private:
     QLineEdit *m_key = nullptr;
     QLabel *m_keyStatus = nullptr;
     QPushButton *m_useDefault = nullptr;
+    QCheckBox *m_builtInVoice = nullptr;
     QLabel *m_problems = nullptr;
     QLabel *m_result = nullptr;
     QLabel *m_inEffect = nullptr;
