@@ -85,6 +85,8 @@ private slots:
         app.pressKey(QStringLiteral("Tab"));
         app.pressKey(QStringLiteral("Tab"));
         app.typeText(chosenKey);
+        // Past the choice of the built-in voice (the journey's app has a speech account) to Test.
+        app.pressKey(QStringLiteral("Tab"));
         app.pressKey(QStringLiteral("Tab"));
         app.pressKey(QStringLiteral("space"));
         QTRY_VERIFY_WITH_TIMEOUT(!lastChatRequest(own, false).isEmpty(), 10000);
