@@ -11,6 +11,8 @@ packages=(
   pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi sox
   libespeak-ng-dev espeak-ng-data
   fonts-noto-core fonts-dejavu-core
+  # Markdown answers
+  libmd4c-dev
   libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev desktop-file-utils appstream
 )
 missing=()

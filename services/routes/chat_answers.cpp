@@ -69,7 +69,36 @@ QString shortQuote(const QString &question)
 
 } // namespace
 
-QString demoAnswer(const QString &question, bool isIntroduction)
+namespace {
+
+// A heading, a list, a table and a code block, so the demo shows how answers are rendered.
+QString demoMarkdown(Language language)
+{
+    switch (language) {
+    case Language::Arabic:
+        return QStringLiteral("\n\n## كيف تظهر الإجابة\n\n"
+                              "- العناوين والقوائم **تُعرض** كما هي\n- الشيفرة تبقى من اليسار إلى اليمين\n\n"
+                              "| العنصر | Example |\n|:--|:--|\n| شيفرة | `print()` |\n| رابط | https://example.com |\n\n"
+                              "```python\nprint(\"Hello from Tolvik\")\n```");
+    case Language::Turkish:
+        return QStringLiteral("\n\n## Yanıt nasıl görünür\n\n"
+                              "- Başlıklar ve listeler **biçimlenir**\n- Kod soldan sağa kalır\n\n"
+                              "| Öğe | Örnek |\n|:--|:--|\n| Kod | `print()` |\n| Bağlantı | https://example.com |\n\n"
+                              "```python\nprint(\"Merhaba, Tolvik\")\n```");
+    case Language::Twi:
+        return QStringLiteral("\n\n## Sɛdeɛ mmuaeɛ no da adi\n\n"
+                              "- Nsɛmti ne nhyehyɛeɛ **da adi** yie\n- Code kɔ benkum kɔ nifa\n\n"
+                              "| Adeɛ | Nhwɛsoɔ |\n|:--|:--|\n| Code | `print()` |\n| Link | https://example.com |\n\n"
+                              "```python\nprint(\"Akwaaba, Tolvik\")\n```");
+    default:
+        return QStringLiteral("\n\n## How answers look\n\n"
+                              "- Headings and lists are **rendered**\n- Code stays left to right\n\n"
+                              "| Item | Example |\n|:--|:--|\n| Code | `print()` |\n| Link | https://example.com |\n\n"
+                              "```python\nprint(\"Hello from Tolvik\")\n```");
+    }
+}
+
+QString demoAnswerText(const QString &question, bool isIntroduction)
 {
     const Language language = languageOf(question);
     const QString q = shortQuote(question);
@@ -114,6 +143,14 @@ QString demoAnswer(const QString &question, bool isIntroduction)
                               "this answer aloud.")
             .arg(q);
     }
+}
+
+} // namespace
+
+QString demoAnswer(const QString &question, bool isIntroduction)
+{
+    const QString text = demoAnswerText(question, isIntroduction);
+    return isIntroduction ? text : text + demoMarkdown(languageOf(question));
 }
 
 QString demoDocumentAnswer(const QString &question)

@@ -2,6 +2,8 @@
 // by piece while the rest is synthesized; the whole recording is kept on the message for the next read.
 #include "chat_bloc.h"
 
+#include "feature/chat/model/spoken_message.h"
+
 #include "config/app_controller/storg/app_storg.h"
 #include "core/speech/built_in_reading.h"
 #include "core/speech/built_in_voice.h"
@@ -24,7 +26,7 @@ QCoro::Task<> ChatBloc::speakWithBuiltInVoice(ChatModelPtr model)
     const QString somethingWentWrong = scope().langKey().somethingWentWrong();
     QString failure;
     try {
-        const QList<WordLang> pieces = speech_pieces::cut(co_await m_apiService.getRunsForBuiltInVoice(token, *model));
+        const QList<WordLang> pieces = speech_pieces::cut(co_await m_apiService.getRunsForBuiltInVoice(token, spokenMessage(*model)));
         const QString folder = self ? speechFolder() : QString();
         if (self && !token->isCancelled() && !pieces.isEmpty()) {
             if (folder.isEmpty())

@@ -1,6 +1,8 @@
 // Read-aloud: an answer spoken through the speech service and played from its address.
 #include "chat_bloc.h"
 
+#include "feature/chat/model/spoken_message.h"
+
 #include "core/text_error.h"
 
 #include <QDebug>
@@ -48,7 +50,7 @@ QCoro::Task<> ChatBloc::speakTextReceive(ChatModelPtr model)
     const QString somethingWentWrong = scope().langKey().somethingWentWrong();
     QString failure;
     try {
-        const QString address = co_await m_apiService.getAudioForText(token, *model);
+        const QString address = co_await m_apiService.getAudioForText(token, spokenMessage(*model));
         // Kept on the message even when it cannot be played, so a second read asks no one.
         model->audioUrl = address;
         if (!self)

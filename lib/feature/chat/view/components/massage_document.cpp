@@ -1,8 +1,13 @@
 #include "massage_document.h"
 
+#include "core/markdown/markdown_text.h"
 #include "feature/chat/model/link_finder.h"
+#include "markdown_builder.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QTextBoundaryFinder>
+#include <QTextDocumentFragment>
 #include <QPainter>
 #include <QTextBlock>
 #include <QtMath>
@@ -29,9 +34,31 @@ qsizetype trailingSpace(QStringView s)
     return s.size() - i;
 }
 
+MarkdownStyle markdownStyle(const QFont &font)
+{
+    MarkdownStyle style;
+    style.font = font;
+    style.mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    style.mono.setPixelSize(font.pixelSize() - 1);
+    style.text = MassageDocument::textColor;
+    style.link = MassageDocument::linkColor;
+    style.muted = QColor(0xFFB8B8B8);
+    style.codeBackground = QColor(0xFF1C1C1C);
+    style.codeHeader = QColor(0xFF3A3A3A);
+    style.inlineCodeBackground = QColor(0xFF454545);
+    style.tableBorder = QColor(0xFF6A6A6A);
+    style.quoteBackground = QColor(0xFF363636);
+    return style;
+}
+
+bool isIsolate(QChar c)
+{
+    return c.unicode() >= 0x2066 && c.unicode() <= 0x2069;
+}
+
 } // namespace
 
-MassageDocument::MassageDocument(const QFont &font) : m_document(std::make_unique<QTextDocument>())
+MassageDocument::MassageDocument(const QFont &font, Format format) : m_document(std::make_unique<QTextDocument>())
 {
     m_document->setUndoRedoEnabled(false);
     m_document->setDocumentMargin(0);
@@ -44,12 +71,69 @@ MassageDocument::MassageDocument(const QFont &font) : m_document(std::make_uniqu
     m_document->setDefaultTextOption(option);
     m_plain.setForeground(textColor);
     m_end = QTextCursor(m_document.get());
+    if (format == Format::markdown)
+        m_markdown = std::make_unique<MarkdownBuilder>(*m_document, markdownStyle(f));
 }
 
-MassageDocument::MassageDocument(const QFont &font, const QString &text) : MassageDocument(font)
+MassageDocument::MassageDocument(const QFont &font, const QString &text, Format format) : MassageDocument(font, format)
 {
     append(text);
+    finish();
     setDirection(estimatesRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+MassageDocument::~MassageDocument() = default;
+
+void MassageDocument::finish()
+{
+    if (m_markdown)
+        m_markdown->finish(m_text);
+}
+
+QString MassageDocument::visibleText() const
+{
+    return m_markdown ? markdownToPlainText(m_text) : m_text;
+}
+
+int MassageDocument::visibleLength() const
+{
+    return m_markdown ? m_document->characterCount() - 1 : int(m_text.size());
+}
+
+QString MassageDocument::textBetween(int start, int end) const
+{
+    if (!m_markdown)
+        return m_text.mid(start, end - start);
+    QTextCursor c(m_document.get());
+    c.setPosition(std::clamp(start, 0, visibleLength()));
+    c.setPosition(std::clamp(end, 0, visibleLength()), QTextCursor::KeepAnchor);
+    QString text = c.selection().toPlainText();
+    text.removeIf(isIsolate);
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+std::pair<int, int> MassageDocument::wordAt(int position) const
+{
+    if (m_markdown) {
+        QTextCursor c(m_document.get());
+        c.setPosition(std::clamp(position, 0, visibleLength()));
+        c.select(QTextCursor::WordUnderCursor);
+        return {c.selectionStart(), c.selectionEnd()};
+    }
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_text);
+    words.setPosition(position);
+    const qsizetype start = words.isAtBoundary() && (words.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+                                ? position
+                                : words.toPreviousBoundary();
+    words.setPosition(position);
+    const qsizetype end = words.toNextBoundary();
+    return {int(start), int(end)};
+}
+
+QList<CodeBlockSpan> MassageDocument::codeBlocks() const
+{
+    return m_markdown ? m_markdown->codeBlocks() : QList<CodeBlockSpan>{};
 }
 
 void MassageDocument::append(QStringView piece)
@@ -74,6 +158,12 @@ void MassageDocument::append(QStringView piece)
 
 void MassageDocument::insert(const QString &insertion)
 {
+    if (m_markdown) {
+        m_text += insertion;
+        m_estimate.append(insertion);
+        m_markdown->update(m_text);
+        return;
+    }
     const qsizetype from = m_lastWordStart;
     m_end.movePosition(QTextCursor::End);
     const qsizetype lastBreak = insertion.lastIndexOf(u'\n');
@@ -136,6 +226,10 @@ void MassageDocument::setDirection(Qt::LayoutDirection direction)
     if (direction == m_direction)
         return;
     m_direction = direction;
+    if (m_markdown) {
+        const Qt::LayoutDirection estimate = estimatesRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        m_markdown->setForcedDirection(direction == estimate ? std::nullopt : std::optional(direction));
+    }
     QTextOption option = m_document->defaultTextOption();
     option.setTextDirection(direction);
     m_document->setDefaultTextOption(option);

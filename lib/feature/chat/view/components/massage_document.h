@@ -7,11 +7,14 @@
 #include <QTextDocument>
 #include <memory>
 
+class MarkdownBuilder;
 class QPainter;
+struct CodeBlockSpan;
 
 // The laid-out text of one message: trimmed, links marked, in its reading direction. It can grow
 // piece by piece (the answer being written): each piece costs the piece and the paragraph it ends,
-// never the whole text.
+// never the whole text. An answer is shown as rendered Markdown, each block in its own direction;
+// its text stays the source as received.
 class MassageDocument {
 public:
     static const QColor textColor;
@@ -22,14 +25,29 @@ public:
     // in a new one at its next blank, so a piece never costs the whole of a very long line.
     static constexpr qsizetype maxParagraphLength = 2000;
 
-    explicit MassageDocument(const QFont &font);
-    MassageDocument(const QFont &font, const QString &text);
+    enum class Format { plain, markdown };
+
+    explicit MassageDocument(const QFont &font, Format format = Format::plain);
+    // A complete text.
+    MassageDocument(const QFont &font, const QString &text, Format format = Format::plain);
+    ~MassageDocument();
 
     // The text so far, leading and trailing white space left out.
     const QString &text() const { return m_text; }
     // Grows the text; white space at its end waits until more text follows.
     void append(QStringView piece);
     bool isEmpty() const { return m_text.isEmpty(); }
+    // The text is complete: what was still open is laid out as final.
+    void finish();
+    bool isMarkdown() const { return bool(m_markdown); }
+    // The words as shown, without marks.
+    QString visibleText() const;
+    // Positions in the laid-out text run from 0 to this.
+    int visibleLength() const;
+    // The word around a position, as [start, end).
+    std::pair<int, int> wordAt(int position) const;
+    // Code blocks shown, with their code exactly.
+    QList<CodeBlockSpan> codeBlocks() const;
 
     // The right-to-left estimate of the whole text, kept up to date piece by piece.
     bool estimatesRightToLeft() const { return m_estimate.isRightToLeft(); }
@@ -49,13 +67,14 @@ public:
               const QColor &highlight) const;
     QTextDocument &document() { return *m_document; }
     // The text between two positions, as the user sees it.
-    QString textBetween(int start, int end) const { return m_text.mid(start, end - start); }
+    QString textBetween(int start, int end) const;
 
 private:
     void insert(const QString &text);
     void markLinks(qsizetype from);
 
     std::unique_ptr<QTextDocument> m_document;
+    std::unique_ptr<MarkdownBuilder> m_markdown;
     QTextCursor m_end;
     qsizetype m_paragraphLength = 0;
     QTextCharFormat m_plain;

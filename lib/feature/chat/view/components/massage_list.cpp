@@ -2,7 +2,6 @@
 
 #include "app_scope.h"
 #include "chat_events.h"
-#include "massage_document.h"
 #include "massage_text_view.h"
 #include "single_massage_view.h"
 
@@ -101,6 +100,7 @@ void MassageList::syncHistory(const QList<ChatModelPtr> &list)
         // The answer just finished is the live text: its laid-out document moves into the history.
         if (m_liveDocument && model->sender == 1 && m_liveDocument->text() == model->content.trimmed()) {
             MassageDocument *adopted = m_liveDocument.get();
+            adopted->finish();
             m_documents[model.get()] = Slot{std::move(m_liveDocument), ++m_useClock};
             // Its row goes on showing it, now as the message.
             for (auto it = m_visible.begin(); it != m_visible.end(); ++it) {
@@ -163,7 +163,9 @@ void MassageList::syncLive(const TextNotifierPtr &notifier, bool streaming)
 
 void MassageList::resetLive(const QString &text)
 {
-    m_liveDocument = std::make_unique<MassageDocument>(font(), text);
+    m_liveDocument = std::make_unique<MassageDocument>(font(), MassageDocument::Format::markdown);
+    m_liveDocument->append(text);
+    m_liveDocument->setDirection(m_liveDocument->estimatesRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     m_liveDocument->setTextWidth(ChatMassageItem::textWidth(rowWidth(), 1, m_isPrivate));
     m_liveDirty = true;
     rebindLiveRows();
@@ -198,11 +200,17 @@ Qt::LayoutDirection MassageList::directionOf(const ChatModel &model, const Massa
     return document.estimatesRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
+// Answers are Markdown; what the user typed is shown as typed.
+MassageDocument::Format MassageList::formatOf(const ChatModel &model)
+{
+    return model.sender == 1 ? MassageDocument::Format::markdown : MassageDocument::Format::plain;
+}
+
 MassageDocument *MassageList::document(const ChatModel *model, const QString &content)
 {
     auto it = m_documents.find(model);
     if (it == m_documents.end())
-        it = m_documents.emplace(model, Slot{std::make_unique<MassageDocument>(font(), content), 0}).first;
+        it = m_documents.emplace(model, Slot{std::make_unique<MassageDocument>(font(), content, formatOf(*model)), 0}).first;
     it->second.lastUse = ++m_useClock;
     MassageDocument *doc = it->second.document.get();
     doc->setDirection(directionOf(*model, *doc));
@@ -288,7 +296,7 @@ void MassageList::frame()
     if (m_liveDirty) {
         m_liveDirty = false;
         if (ChatMassageItem *row = m_visible.value(int(m_entries.size())))
-            row->textView()->update();
+            row->textView()->refresh();
     }
     trimDocuments();
     ++m_frames;

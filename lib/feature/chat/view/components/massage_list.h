@@ -1,6 +1,7 @@
 #pragma once
 #include "core/text_notifier.h"
 #include "feature/chat/model/chat_model.h"
+#include "massage_document.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -14,7 +15,6 @@
 class AppScope;
 class ChatEvents;
 class ChatMassageItem;
-class MassageDocument;
 class QVariantAnimation;
 class ScrollController;
 struct ChatState;
@@ -68,6 +68,7 @@ private:
     void resetLive(const QString &text);
     void rebindLiveRows();
     MassageDocument *document(const ChatModel *model, const QString &content);
+    static MassageDocument::Format formatOf(const ChatModel &model);
     void measure(Entry &entry);
     void measureAll();
     void rebuildTops(int from);

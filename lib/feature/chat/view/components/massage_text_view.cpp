@@ -1,7 +1,11 @@
 #include "massage_text_view.h"
 
+#include "chat_icons.h"
+#include "markdown_writer.h"
 #include "massage_document.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -9,7 +13,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 MassageTextView::MassageTextView(QWidget *parent) : QWidget(parent)
 {
@@ -26,7 +29,74 @@ void MassageTextView::setDocument(MassageDocument *document)
     m_document = document;
     m_anchor = m_position = 0;
     m_pressedLink.clear();
+    refresh();
+}
+
+void MassageTextView::setCodeCopyLabel(const QString &label)
+{
+    m_codeCopyLabel = label;
+    for (ChatIconButton *button : std::as_const(m_codeButtons))
+        button->setLabel(label);
+}
+
+QList<ChatIconButton *> MassageTextView::codeCopyButtons() const
+{
+    QList<ChatIconButton *> shown;
+    for (ChatIconButton *button : m_codeButtons)
+        if (!button->isHidden())
+            shown.append(button);
+    return shown;
+}
+
+void MassageTextView::refresh()
+{
+    syncCodeButtons();
     update();
+}
+
+void MassageTextView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    syncCodeButtons();
+}
+
+// One button per code block, at the end of its label line; buttons not needed are hidden, not deleted.
+void MassageTextView::syncCodeButtons()
+{
+    const QList<CodeBlockSpan> blocks = m_document ? m_document->codeBlocks() : QList<CodeBlockSpan>{};
+    while (m_codeButtons.size() < blocks.size()) {
+        auto *button = new ChatIconButton(ChatIcon::copy, Qt::white, 18, this);
+        button->setObjectName(QStringLiteral("codeCopyButton"));
+        button->setLabel(m_codeCopyLabel);
+        button->setFocusPolicy(Qt::StrongFocus);
+        const qsizetype index = m_codeButtons.size();
+        connect(button, &QAbstractButton::clicked, this, [this, index] {
+            if (!m_document)
+                return;
+            const QList<CodeBlockSpan> now = m_document->codeBlocks();
+            if (index >= now.size())
+                return;
+            QApplication::clipboard()->setText(now.at(index).code);
+            if (m_onCodeCopied)
+                m_onCodeCopied();
+        });
+        QWidget::setTabOrder(m_codeButtons.isEmpty() ? static_cast<QWidget *>(this) : m_codeButtons.last(), button);
+        m_codeButtons.append(button);
+    }
+    QAbstractTextDocumentLayout *layout = m_document ? m_document->document().documentLayout() : nullptr;
+    for (qsizetype i = 0; i < m_codeButtons.size(); ++i) {
+        ChatIconButton *button = m_codeButtons.at(i);
+        if (i >= blocks.size() || !layout) {
+            button->hide();
+            continue;
+        }
+        const QTextBlock header = m_document->document().findBlock(blocks.at(i).headerPosition);
+        const QRectF rect = layout->blockBoundingRect(header);
+        const QSize size = button->sizeHint();
+        button->setGeometry(int(rect.right()) - size.width() - 4, int(rect.top() + (rect.height() - size.height()) / 2),
+                            size.width(), size.height());
+        button->show();
+    }
 }
 
 QString MassageTextView::selectedText() const
@@ -41,7 +111,7 @@ void MassageTextView::selectAll()
     if (!m_document)
         return;
     m_anchor = 0;
-    m_position = int(m_document->text().size());
+    m_position = m_document->visibleLength();
     update();
 }
 
@@ -113,15 +183,7 @@ void MassageTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (!m_document || event->button() != Qt::LeftButton)
         return;
-    const QString &text = m_document->text();
-    const int at = m_document->hitTest(event->position());
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(at);
-    const qsizetype start = words.isAtBoundary() && (words.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
-                                ? at
-                                : words.toPreviousBoundary();
-    words.setPosition(at);
-    const qsizetype end = words.toNextBoundary();
+    const auto [start, end] = m_document->wordAt(m_document->hitTest(event->position()));
     if (start >= 0 && end > start) {
         m_anchor = int(start);
         m_position = int(end);

@@ -3,10 +3,12 @@
 #include <QWidget>
 #include <functional>
 
+class ChatIconButton;
 class MassageDocument;
 
 // The selectable text of one message card: drag to select, double-click selects a word, Ctrl+C copies,
-// a click on a link opens it. It paints the message's document, which the list owns.
+// a click on a link opens it. It paints the message's document, which the list owns. Each code block
+// has a copy button on its label line, reachable by keyboard.
 class MassageTextView : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,12 @@ public:
     void setDocument(MassageDocument *document);
     MassageDocument *document() const { return m_document; }
     void setOnLink(std::function<void(const QString &)> onLink) { m_onLink = std::move(onLink); }
+    void setOnCodeCopied(std::function<void()> onCopied) { m_onCodeCopied = std::move(onCopied); }
+    // Names the code copy buttons.
+    void setCodeCopyLabel(const QString &label);
+    // The document changed: code buttons follow it and it is repainted.
+    void refresh();
+    QList<ChatIconButton *> codeCopyButtons() const;
 
     bool hasSelection() const { return m_anchor != m_position; }
     QString selectedText() const;
@@ -32,12 +40,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void copySelection() const;
+    void syncCodeButtons();
 
     MassageDocument *m_document = nullptr;
     std::function<void(const QString &)> m_onLink;
+    std::function<void()> m_onCodeCopied;
+    QList<ChatIconButton *> m_codeButtons;
+    QString m_codeCopyLabel;
     int m_anchor = 0;
     int m_position = 0;
     bool m_dragging = false;

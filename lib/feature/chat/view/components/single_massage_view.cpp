@@ -70,6 +70,7 @@ ChatMassageItem::ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *par
     setAttribute(Qt::WA_NoSystemBackground);
     m_textView->installEventFilter(this);
     m_textView->setOnLink([this](const QString &url) { m_chat.add(LaunchUrlText{openableAddress(url)}); });
+    m_textView->setOnCodeCopied([this] { m_chat.add(AddErrorMassage{m_scope.langKey().textCopied()}); });
     connect(m_readAloud, &QAbstractButton::clicked, this, [this] { m_chat.add(PlayAudioText{m_index, model()}); });
     connect(m_stopReading, &QAbstractButton::clicked, this, [this] { m_chat.add(StopPlayAudio{}); });
     connect(m_copy, &QAbstractButton::clicked, this, &ChatMassageItem::copyText);
@@ -113,7 +114,7 @@ void ChatMassageItem::bind(int sender, int index, bool isPrivate, MassageDocumen
     m_direction->setMirrored(textDirection() == Qt::RightToLeft);
     m_textView->setAccessibleName(isAnswer ? m_scope.langKey().assistantAnswer() : m_scope.langKey().yourMessage());
     if (!m_live)
-        m_textView->setAccessibleDescription(text());
+        m_textView->setAccessibleDescription(m_document ? m_document->visibleText() : QString());
     if (senderChanged)
         place();
     else
@@ -265,6 +266,7 @@ void ChatMassageItem::applyTexts()
     m_direction->setLabel(t.changeReadingDirection());
     m_putBack->setLabel(t.editAgain());
     m_textView->setAccessibleName(m_sender == 1 ? t.assistantAnswer() : t.yourMessage());
+    m_textView->setCodeCopyLabel(t.copyCode());
 }
 
 void ChatMassageItem::copyText()
@@ -289,6 +291,7 @@ void ChatMassageItem::toggleDirection()
         m_document->setDirection(flipped);
     }
     m_direction->setMirrored(textDirection() == Qt::RightToLeft);
+    m_textView->refresh();
     emit directionToggled(this);
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
+
+// How rendered Markdown looks in a message.
+struct MarkdownStyle {
+    QFont font;
+    QFont mono;
+    QColor text;
+    QColor link;
+    QColor muted;
+    QColor codeBackground;
+    QColor codeHeader;
+    QColor inlineCodeBackground;
+    QColor tableBorder;
+    QColor quoteBackground;
+};
+
+// A block of code as shown: its language label, exactly its code, where its label stands.
+struct CodeBlockSpan {
+    QString language;
+    QString code;
+    int headerPosition = 0;
+};
+
+// Block properties that mark what a block is, so direction and copy buttons can find them.
+namespace MarkdownBlock {
+constexpr int kind = QTextFormat::UserProperty + 1;
+enum Kind { prose = 0, codeHeader = 1, code = 2 };
+} // namespace MarkdownBlock
+
+// Writes Markdown at the end of a document through a cursor. `fresh` says whether the cursor's block
+// is empty and not yet used (it is then taken as the first block instead of adding one).
+class MarkdownWriter {
+public:
+    MarkdownWriter(QTextCursor &cursor, bool &fresh, const MarkdownStyle &style, QList<CodeBlockSpan> &codeBlocks);
+
+    // Renders a Markdown source (a run of whole top-level blocks) with md4c.
+    void write(QStringView source);
+    // Starts a code block (label and empty code); its code is then grown with appendCode.
+    void beginCode(const QString &language);
+    void appendCode(const QString &code);
+
+    QTextCharFormat blockCharFormat(int headingLevel = 0) const;
+    QTextCharFormat codeFormat() const;
+
+private:
+    friend struct MarkdownCallbacks;
+    void newBlock(const QTextBlockFormat &block, const QTextCharFormat &chars);
+    QTextBlockFormat proseBlock() const;
+    void insert(const QString &text);
+    void orientTable();
+
+    QTextCursor &m_cursor;
+    bool &m_fresh;
+    const MarkdownStyle &m_style;
+    QList<CodeBlockSpan> &m_codeBlocks;
+    // Parsing state.
+    struct ListLevel {
+        QTextListFormat format;
+        QTextList *list = nullptr;
+    };
+    QList<ListLevel> m_lists;
+    QList<QTextCharFormat> m_formats;
+    int m_quoteDepth = 0;
+    bool m_itemOpen = false;
+    bool m_inCode = false;
+    QString m_codeLanguage;
+    QString m_codeText;
+    QTextTable *m_table = nullptr;
+    int m_row = -1;
+    int m_column = -1;
+    QList<Qt::Alignment> m_alignments;
+    QString m_imageSource;
+};

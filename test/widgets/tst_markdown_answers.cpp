@@ -1,0 +1,269 @@
+#include "feature/chat/view/components/markdown_writer.h"
+#include "feature/chat/view/components/massage_document.h"
+#include "test_paths.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+QString sample(const QString &name)
+{
+    QFile file(QStringLiteral(TOLVIK_TEST_DATA "/markdown/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing sample %s", qPrintable(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString describe(const QTextFormat &format)
+{
+    QString out;
+    QDebug d(&out);
+    d.nospace();
+    const QMap<int, QVariant> properties = format.properties();
+    for (auto it = properties.begin(); it != properties.end(); ++it)
+        d << it.key() << '=' << it.value() << ';';
+    return out;
+}
+
+void dumpFrame(QTextFrame *frame, QString &out);
+
+void dumpBlock(const QTextBlock &block, QString &out)
+{
+    out += QStringLiteral("block ") + describe(block.blockFormat());
+    if (const QTextList *list = block.textList())
+        out += QStringLiteral(" list#%1 ").arg(list->itemNumber(block)) + describe(list->format());
+    out += u'\n';
+    QString runText;
+    QTextCharFormat runFormat;
+    auto flush = [&] {
+        if (!runText.isEmpty())
+            out += QStringLiteral("  [") + runText + QStringLiteral("] ") + describe(runFormat) + u'\n';
+        runText.clear();
+    };
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormat() != runFormat)
+            flush();
+        runFormat = fragment.charFormat();
+        runText += fragment.text();
+    }
+    flush();
+}
+
+void dumpFrame(QTextFrame *frame, QString &out)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *child = it.currentFrame()) {
+            if (auto *table = qobject_cast<QTextTable *>(child)) {
+                out += QStringLiteral("table %1x%2 ").arg(table->rows()).arg(table->columns()) + describe(table->format())
+                       + u'\n';
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCell cell = table->cellAt(r, c);
+                        out += QStringLiteral(" cell %1,%2\n").arg(r).arg(c);
+                        for (auto cit = cell.begin(); !cit.atEnd(); ++cit)
+                            dumpBlock(cit.currentBlock(), out);
+                    }
+            } else {
+                dumpFrame(child, out);
+            }
+        } else {
+            dumpBlock(it.currentBlock(), out);
+        }
+    }
+}
+
+// Blocks, formats, directions and text of a rendered message.
+QString dump(MassageDocument &document)
+{
+    QString out;
+    dumpFrame(document.document().rootFrame(), out);
+    for (const CodeBlockSpan &code : document.codeBlocks())
+        out += QStringLiteral("code %1 at %2: %3\n").arg(code.language).arg(code.headerPosition).arg(code.code);
+    return out;
+}
+
+QFont messageFont()
+{
+    return QApplication::font();
+}
+
+QString renderedInPieces(const QString &text, const QList<qsizetype> &cuts)
+{
+    MassageDocument document(messageFont(), MassageDocument::Format::markdown);
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        document.append(QStringView(text).mid(from, cut - from));
+        from = cut;
+    }
+    document.append(QStringView(text).mid(from));
+    document.finish();
+    return dump(document);
+}
+
+QList<QString> anchors(MassageDocument &document)
+{
+    QList<QString> found;
+    for (QTextBlock block = document.document().begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor() && !found.contains(it.fragment().charFormat().anchorHref()))
+                found.append(it.fragment().charFormat().anchorHref());
+    return found;
+}
+
+// The direction of the first block whose text contains `needle`.
+Qt::LayoutDirection directionOf(MassageDocument &document, const QString &needle)
+{
+    for (QTextBlock block = document.document().begin(); block.isValid(); block = block.next())
+        if (block.text().contains(needle))
+            return block.blockFormat().layoutDirection();
+    qWarning() << "no block with" << needle;
+    return Qt::LayoutDirectionAuto;
+}
+
+} // namespace
+
+class TestMarkdownAnswers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void piecesEqualWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"prose.md", "code.md", "table.md", "arabic.md", "unsafe.md"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    // However the answer arrived, the finished message is the one rendered from the whole text.
+    void piecesEqualWhole()
+    {
+        QFETCH(QString, name);
+        const QString text = sample(name);
+        MassageDocument whole(messageFont(), text, MassageDocument::Format::markdown);
+        const QString expected = dump(whole);
+        for (qsizetype cut = 1; cut < text.size(); ++cut) {
+            const QString got = renderedInPieces(text, {cut});
+            if (got != expected) {
+                qDebug().noquote() << "cut at" << cut << "\n" << got << "\nexpected\n" << expected;
+                QFAIL("two pieces differ from the whole");
+            }
+        }
+        QList<qsizetype> everyCharacter;
+        for (qsizetype i = 1; i < text.size(); ++i)
+            everyCharacter.append(i);
+        QCOMPARE(renderedInPieces(text, everyCharacter), expected);
+        QRandomGenerator random(42);
+        for (int round = 0; round < 20; ++round) {
+            QList<qsizetype> cuts;
+            for (qsizetype at = random.bounded(1, 40); at < text.size(); at += random.bounded(1, 40))
+                cuts.append(at);
+            QCOMPARE(renderedInPieces(text, cuts), expected);
+        }
+    }
+
+    void codeBlocksKeepTheirCodeExactly()
+    {
+        MassageDocument document(messageFont(), sample(QStringLiteral("code.md")), MassageDocument::Format::markdown);
+        const QList<CodeBlockSpan> blocks = document.codeBlocks();
+        QCOMPARE(blocks.size(), 2);
+        QCOMPARE(blocks[0].language, QStringLiteral("python"));
+        QVERIFY(blocks[0].code.startsWith(QStringLiteral("def add(a, b):\n    return a + b\n\n\nprint(")));
+        QVERIFY(blocks[0].code.endsWith(QStringLiteral("to wrap")));
+        QCOMPARE(blocks[1].language, QString());
+        QCOMPARE(blocks[1].code, QStringLiteral("plain text"));
+        // Code is monospace on its own background, and a long line wraps inside the message's width.
+        document.setTextWidth(300);
+        QCOMPARE(document.document().idealWidth() <= 300, true);
+        const QTextBlock code = document.document().findBlock(blocks[0].headerPosition).next();
+        QCOMPARE(code.blockFormat().intProperty(MarkdownBlock::kind), int(MarkdownBlock::code));
+        QVERIFY(code.blockFormat().hasProperty(QTextFormat::BackgroundBrush));
+        QVERIFY(QFontInfo(code.charFormat().font()).fixedPitch());
+    }
+
+    // While an answer streams, an open fence grows in place and shows its code so far.
+    void openFenceShowsCodeSoFar()
+    {
+        MassageDocument document(messageFont(), MassageDocument::Format::markdown);
+        document.append(u"Intro\n\n```js\nlet a = 1;\nlet b");
+        QCOMPARE(document.codeBlocks().size(), 1);
+        QCOMPARE(document.codeBlocks()[0].code, QStringLiteral("let a = 1;\nlet b"));
+        document.append(u" = 2;\n``");
+        QCOMPARE(document.codeBlocks()[0].code, QStringLiteral("let a = 1;\nlet b = 2;\n``"));
+        document.append(u"`\nafter");
+        QCOMPARE(document.codeBlocks()[0].code, QStringLiteral("let a = 1;\nlet b = 2;"));
+        QVERIFY(document.visibleText().endsWith(QStringLiteral("after")));
+    }
+
+    void directionPerBlock()
+    {
+        MassageDocument document(messageFont(), sample(QStringLiteral("arabic.md")), MassageDocument::Format::markdown);
+        QCOMPARE(document.direction(), Qt::RightToLeft);
+        QCOMPARE(directionOf(document, QStringLiteral("مثال")), Qt::RightToLeft);
+        QCOMPARE(directionOf(document, QStringLiteral("فقرة")), Qt::RightToLeft);
+        QCOMPARE(directionOf(document, QStringLiteral("echo")), Qt::LeftToRight);
+        QCOMPARE(directionOf(document, QStringLiteral("bash")), Qt::LeftToRight);
+        QCOMPARE(directionOf(document, QStringLiteral("نص")), Qt::RightToLeft);
+        QCOMPARE(directionOf(document, QStringLiteral("text")), Qt::LeftToRight);
+        QCOMPARE(directionOf(document, QStringLiteral("second item")), Qt::LeftToRight);
+        // Inline code and links are kept left to right inside the Arabic paragraph.
+        QVERIFY(document.document().toRawText().contains(QStringLiteral("\u2066code\u2069")));
+        // The message's direction button flips every block; code stays left to right.
+        document.setDirection(Qt::LeftToRight);
+        QCOMPARE(directionOf(document, QStringLiteral("فقرة")), Qt::LeftToRight);
+        QCOMPARE(directionOf(document, QStringLiteral("نص")), Qt::LeftToRight);
+        QCOMPARE(directionOf(document, QStringLiteral("echo")), Qt::LeftToRight);
+        document.setDirection(Qt::RightToLeft);
+        QCOMPARE(directionOf(document, QStringLiteral("فقرة")), Qt::RightToLeft);
+        QCOMPARE(directionOf(document, QStringLiteral("second item")), Qt::LeftToRight);
+    }
+
+    void htmlIsTextAndOnlySafeLinksOpen()
+    {
+        MassageDocument document(messageFont(), sample(QStringLiteral("unsafe.md")), MassageDocument::Format::markdown);
+        const QString shown = document.textBetween(0, document.visibleLength());
+        QVERIFY(shown.contains(QStringLiteral("<script>alert(1)</script>")));
+        QVERIFY(shown.contains(QStringLiteral("<b>bold</b>")));
+        QVERIFY(shown.contains(QStringLiteral("a cat (https://example.com/cat.png)")));
+        QVERIFY(shown.contains(QStringLiteral("bad link")));
+        QCOMPARE(anchors(document), (QList<QString>{QStringLiteral("https://example.com/cat.png"),
+                                                   QStringLiteral("http://example.com"),
+                                                   QStringLiteral("http://www.example.org"),
+                                                   QStringLiteral("mailto:me@example.com")}));
+    }
+
+    void textAsReceivedAndAsShown()
+    {
+        const QString source = sample(QStringLiteral("prose.md"));
+        MassageDocument document(messageFont(), source, MassageDocument::Format::markdown);
+        QCOMPARE(document.text(), source.trimmed());
+        const QString shown = document.textBetween(0, document.visibleLength());
+        for (const QString &mark : {QStringLiteral("**"), QStringLiteral("# "), QStringLiteral("~~"), QStringLiteral("`"),
+                                    QStringLiteral("&amp;"), QStringLiteral("\u2066")})
+            QVERIFY2(!shown.contains(mark), qPrintable(mark));
+        QVERIFY(shown.startsWith(QStringLiteral("Planning a trip\n")));
+        QVERIFY(shown.contains(QStringLiteral("strong words")));
+        QVERIFY(shown.contains(QStringLiteral("Final words & an entity ☺.")));
+        const auto [start, end] = document.wordAt(int(shown.indexOf(QStringLiteral("emphasis"))) + 2);
+        QCOMPARE(document.textBetween(start, end), QStringLiteral("emphasis"));
+        QVERIFY(document.visibleText().contains(QStringLiteral("Some emphasis, strong words, struck and inline code")));
+    }
+
+    // What the user typed is shown as typed.
+    void userMessagesStayPlain()
+    {
+        const QString typed = QStringLiteral("**not bold** and `not code`");
+        MassageDocument document(messageFont(), typed);
+        QCOMPARE(document.textBetween(0, document.visibleLength()), typed);
+        QVERIFY(document.codeBlocks().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMarkdownAnswers)
+#include "tst_markdown_answers.moc"
