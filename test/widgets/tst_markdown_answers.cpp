@@ -28,8 +28,10 @@ QString describe(const QTextFormat &format)
     QDebug d(&out);
     d.nospace();
     const QMap<int, QVariant> properties = format.properties();
+    // The object index only numbers lists and tables as they were made.
     for (auto it = properties.begin(); it != properties.end(); ++it)
-        d << it.key() << '=' << it.value() << ';';
+        if (it.key() != QTextFormat::ObjectIndex)
+            d << it.key() << '=' << it.value() << ';';
     return out;
 }
 

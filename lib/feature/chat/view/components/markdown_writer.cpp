@@ -171,7 +171,6 @@ int MarkdownCallbacks::enterBlock(MD_BLOCKTYPE type, void *detail, void *userdat
         const int depth = int(w->m_lists.size());
         if (type == MD_BLOCK_OL) {
             f.setStyle(QTextListFormat::ListDecimal);
-            f.setStart(int(static_cast<MD_BLOCK_OL_DETAIL *>(detail)->start));
         } else {
             static constexpr QTextListFormat::Style bullets[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
                                                                  QTextListFormat::ListSquare};
