@@ -40,7 +40,17 @@ struct ListBench {
     }
 };
 
-enum class Kind { prose, arabic, links, code, oneLine };
+enum class Kind { prose, arabic, links, code, oneLine, markdownProse, markdownFence, markdownTable, markdownArabicCode };
+
+// What a Markdown answer opens with before its pieces.
+QString opening(Kind kind)
+{
+    switch (kind) {
+    case Kind::markdownFence: return QStringLiteral("```cpp\n");
+    case Kind::markdownTable: return QStringLiteral("| Name | Value | Note |\n|:--|--:|:-:|\n");
+    default: return {};
+    }
+}
 
 QString piece(Kind kind, int i)
 {
@@ -55,6 +65,18 @@ QString piece(Kind kind, int i)
         return i % 2 == 0 ? QStringLiteral("    x%1 = f(y);").arg(i % 97) : QStringLiteral(" // note");
     case Kind::oneLine:
         return QStringLiteral(" w%1").arg(i % 97);
+    case Kind::markdownProse:
+        if (i % 12 == 11)
+            return QStringLiteral("\n- item %1 with `code` and *stress*\n").arg(i % 97);
+        return i % 3 == 0 ? QStringLiteral(" **word%1**").arg(i % 97) : QStringLiteral(" word%1").arg(i % 97);
+    case Kind::markdownFence:
+        return QStringLiteral("    value%1 = compute(value%1, 42); // step\n").arg(i % 97);
+    case Kind::markdownTable:
+        return QStringLiteral("| row%1 | **%2** | `ok` |\n").arg(i % 97).arg(i);
+    case Kind::markdownArabicCode:
+        if (i % 40 == 39)
+            return QStringLiteral("\n\n```js\nconst x%1 = f(%1);\n```\n\n").arg(i % 97);
+        return i % 9 == 0 ? QStringLiteral(" `x%1`").arg(i % 97) : QStringLiteral(" كلمة%1").arg(i % 97);
     }
     return {};
 }
@@ -66,6 +88,8 @@ QString paragraphBreak(Kind kind, int i)
         return {};
     if (kind == Kind::code)
         return QStringLiteral("\n");
+    if (kind == Kind::markdownFence || kind == Kind::markdownTable || kind == Kind::markdownArabicCode)
+        return {};
     return i % 80 == 79 ? QStringLiteral("\n\n") : QString();
 }
 
@@ -78,6 +102,7 @@ void liveAnswerPiece(benchmark::State &run, Kind kind)
     streaming.lastMassageReceive = notifier;
     b.show(streaming);
     const qsizetype written = run.range(0);
+    notifier->append(opening(kind));
     int i = 0;
     while (notifier->value().size() < written) {
         notifier->append(piece(kind, i) + paragraphBreak(kind, i));
@@ -124,6 +149,10 @@ BENCHMARK_CAPTURE(liveAnswerPiece, arabic, Kind::arabic)->Arg(1000)->Arg(100000)
 BENCHMARK_CAPTURE(liveAnswerPiece, links, Kind::links)->Arg(1000)->Arg(100000);
 BENCHMARK_CAPTURE(liveAnswerPiece, code, Kind::code)->Arg(1000)->Arg(100000);
 BENCHMARK_CAPTURE(liveAnswerPiece, oneLine, Kind::oneLine)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, markdownProse, Kind::markdownProse)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, markdownFence, Kind::markdownFence)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, markdownTable, Kind::markdownTable)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, markdownArabicCode, Kind::markdownArabicCode)->Arg(1000)->Arg(100000);
 BENCHMARK(appendMessage)->Arg(100)->Arg(2000);
 
 int main(int argc, char **argv)

@@ -96,6 +96,42 @@ private slots:
         QTRY_COMPARE(f.harness->context().toasts.currentText(), QStringLiteral("تم نسخ النص"));
     }
 
+    // An answer is rendered: Copy still gives the source, each code block copies exactly its code,
+    // and a screen reader gets the visible words.
+    void markdownAnswerCopiesSourceAndCode()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, true, QStringLiteral("Writing"));
+        QVERIFY(f.waitOpened());
+        const QString source = QStringLiteral("## Steps\n\n**Run** this:\n\n```sh\nmake -j2\n  ctest\n```\n\nthen `done`.");
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = models({{source, 1}}); }));
+        list(f)->flush();
+        ChatMassageItem *item = list(f)->itemAt(0);
+        QVERIFY(item);
+        QCOMPARE(item->textView()->accessibleDescription(), QStringLiteral("Steps\nRun this:\nmake -j2\n  ctest\nthen done."));
+        QTest::mouseClick(item->copyButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), source);
+        const QList<ChatIconButton *> codeButtons = item->textView()->codeCopyButtons();
+        QCOMPARE(codeButtons.size(), 1);
+        ChatIconButton *copyCode = codeButtons.first();
+        QCOMPARE(copyCode->accessibleName(), QStringLiteral("Copy the code"));
+        QVERIFY(copyCode->focusPolicy() & Qt::TabFocus);
+        QVERIFY(item->textView()->rect().contains(copyCode->geometry()));
+        // Reached with Tab from the message text, pressed with the space bar.
+        item->textView()->setFocus();
+        QTRY_VERIFY(item->textView()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), copyCode);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(copyCode, Qt::Key_Space);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("make -j2\n  ctest"));
+        QTRY_COMPARE(f.harness->context().toasts.currentText(), QStringLiteral("Text Copied"));
+        // Selecting all of the rendered text copies what is shown, without marks.
+        item->textView()->selectAll();
+        const QString shown = item->textView()->selectedText();
+        QVERIFY(shown.startsWith(QStringLiteral("Steps\nRun this:")));
+        QVERIFY(!shown.contains(u'*') && !shown.contains(u'`'));
+    }
+
     void directionButtonFlipsAndFlipsBack()
     {
         ChatScreenFixture f(QStringLiteral("en"), false, true, QStringLiteral("Writing"));

@@ -30,6 +30,34 @@ QList<ChatModelPtr> conversation(const QString &lang)
                           1)};
 }
 
+// A rendered answer: headings, a list, a mixed table and an English code block.
+QList<ChatModelPtr> markdownConversation(const QString &lang)
+{
+    if (lang == QLatin1String("ar"))
+        return {makeChatModel(QStringLiteral("كيف أقرأ ملفاً في بايثون؟"), 0),
+                makeChatModel(QStringLiteral("## قراءة ملف في Python\n\n"
+                                             "استخدم الدالة `open` مع **كتلة** `with` لتُغلق الملف تلقائياً. "
+                                             "المسار مثل /home/user/notes.txt يبقى من اليسار إلى اليمين.\n\n"
+                                             "```python\nwith open(\"notes.txt\", encoding=\"utf-8\") as f:\n"
+                                             "    for line in f:\n        print(line.strip())\n```\n\n"
+                                             "| الوضع | Mode | المعنى |\n|:--|:--:|--:|\n| قراءة | `r` | read only |\n"
+                                             "| كتابة | `w` | يمسح الملف ثم يكتب |\n\n"
+                                             "- الخطوة الأولى: افتح الملف\n- Second step: read the lines\n"
+                                             "- [x] مهمة منجزة\n\n> ملاحظة: راجع [التوثيق](https://docs.python.org/3/) للمزيد."),
+                              1)};
+    return {makeChatModel(QStringLiteral("How do I read a file in Python?"), 0),
+            makeChatModel(QStringLiteral("## Reading a file in Python\n\n"
+                                         "Use `open` inside a **with** block so the file is *closed* for you. "
+                                         "~~Never~~ forget the encoding.\n\n"
+                                         "```python\nwith open(\"notes.txt\", encoding=\"utf-8\") as f:\n"
+                                         "    for line in f:\n        print(line.strip())  # a long comment that wraps inside the card instead of widening it\n```\n\n"
+                                         "| Mode | Meaning | Example |\n|:--|:--:|--:|\n| `r` | read only | 1 |\n"
+                                         "| `w` | write, emptying the file | 22 |\n\n"
+                                         "1. Open the file\n2. Read the lines\n   - strip each one\n\n"
+                                         "> See [the documentation](https://docs.python.org/3/) for more. <b>raw html</b>"),
+                          1)};
+}
+
 QMap<int, QList<RoutesLibrary>> libraryMenu()
 {
     return {{1,
@@ -282,7 +310,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         for (const QString lang : {QStringLiteral("ar"), QStringLiteral("en")})
             for (const QString mode : {QStringLiteral("smart"), QStringLiteral("private"), QStringLiteral("library"),
-                                       QStringLiteral("streaming"), QStringLiteral("recording")})
+                                       QStringLiteral("streaming"), QStringLiteral("recording"), QStringLiteral("markdown")})
                 QTest::addRow("%s_%s", qPrintable(mode), qPrintable(lang)) << lang << mode;
     }
     void screenshots()
@@ -300,6 +328,8 @@ private slots:
                 s.titleForChat = ar ? QStringLiteral("مقالة جدلية") : QStringLiteral("Argumentative essay");
                 s.massagesDorvi = conversation(lang);
             }));
+        } else if (mode == QLatin1String("markdown")) {
+            f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = markdownConversation(lang); }));
         } else if (mode == QLatin1String("streaming")) {
             f.standIn.setFault(QStringLiteral("/v1/chat/completions"), QStringLiteral("never-finish"));
             const QString sentence = ar ? QStringLiteral("هذه جملة طويلة من إجابة تكتب الآن كلمة بعد كلمة. ")

@@ -79,19 +79,53 @@ bool closesFence(QStringView line, QChar mark, qsizetype length)
 void MarkdownChunker::scan(const QString &text)
 {
     for (;;) {
-        const qsizetype end = text.indexOf(u'\n', m_lineStart);
-        if (end < 0)
+        const qsizetype eol = text.indexOf(u'\n', m_lineStart);
+        const qsizetype lineEnd = eol < 0 ? text.size() : eol;
+        // A line of prose decides at its first letter what it starts, so it can be cut while it grows.
+        if (!m_lineBegun && m_fenceLength == 0 && lineEnd > m_lineStart && text[m_lineStart].isLetter()) {
+            beginProseLine(m_lineStart);
+            m_lineBegun = true;
+            m_splitFrom = m_lineStart;
+        }
+        if (m_lineBegun)
+            splitLongLine(text, lineEnd);
+        if (eol < 0)
             return;
-        line(text, m_lineStart, end);
-        m_lineStart = end + 1;
+        if (!m_lineBegun)
+            line(text, m_lineStart, eol);
+        m_lineBegun = false;
+        m_lineStart = eol + 1;
     }
+}
+
+void MarkdownChunker::beginProseLine(qsizetype start)
+{
+    const bool afterBlank = m_afterBlank;
+    m_afterBlank = false;
+    if (m_kind == Kind::Table || afterBlank || start - m_chunkStart > longPiece)
+        cut(start, Kind::Blocks);
+    ++m_chunkLines;
+}
+
+// Within a long line of prose: a cut after a blank that a letter follows, once the piece is long.
+void MarkdownChunker::splitLongLine(const QString &text, qsizetype lineEnd)
+{
+    for (qsizetype i = std::max(m_splitFrom, m_chunkStart + longPiece); i + 1 < lineEnd; ++i) {
+        if (text[i] == u' ' && text[i + 1].isLetter()) {
+            cut(i + 1, Kind::Blocks);
+            i = std::max(i, m_chunkStart + longPiece - 1);
+        }
+    }
+    m_splitFrom = std::max(m_splitFrom, lineEnd - 1);
 }
 
 void MarkdownChunker::finish(const QString &text)
 {
     scan(text);
     if (m_lineStart < text.size()) {
-        line(text, m_lineStart, text.size());
+        if (!m_lineBegun)
+            line(text, m_lineStart, text.size());
+        m_lineBegun = false;
         m_lineStart = text.size();
     }
     if (m_chunkStart < text.size())
@@ -150,7 +184,7 @@ void MarkdownChunker::line(const QString &text, qsizetype start, qsizetype end)
             m_fenceCodeStart = end + 1 > text.size() ? end : end + 1;
             return;
         }
-    } else if (afterBlank && atMargin && !startsListItem(l)) {
+    } else if ((afterBlank && atMargin && !startsListItem(l)) || (m_kind == Kind::Blocks && start - m_chunkStart > longPiece)) {
         cut(start, Kind::Blocks);
     }
     ++m_chunkLines;

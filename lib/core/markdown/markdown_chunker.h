@@ -7,9 +7,13 @@
 // (or at the end), which makes the cuts of a text the same however it arrived.
 //
 // Cuts fall before a line at the margin that follows a blank line (unless it starts a list item, which
-// may continue a list above), around fenced code at the margin, and around tables.
+// may continue a list above), around fenced code at the margin, and around tables. A piece that grows
+// past `longPiece` goes on in a new one at its next line, or at a blank before a letter within a line
+// of prose, so a growing piece never costs the whole of a very long block.
 class MarkdownChunker {
 public:
+    static constexpr qsizetype longPiece = 2000;
+
     enum class Kind { Blocks, Fence, Table };
     struct Chunk {
         qsizetype start = 0;
@@ -37,9 +41,14 @@ public:
 
 private:
     void line(const QString &text, qsizetype start, qsizetype end);
+    void beginProseLine(qsizetype start);
+    void splitLongLine(const QString &text, qsizetype lineEnd);
     void cut(qsizetype at, Kind next);
 
     QList<Chunk> m_closed;
+    // The line being read starts with a letter and was looked at before it ended.
+    bool m_lineBegun = false;
+    qsizetype m_splitFrom = 0;
     qsizetype m_lineStart = 0;
     qsizetype m_chunkStart = 0;
     Kind m_kind = Kind::Blocks;
