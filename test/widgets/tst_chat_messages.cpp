@@ -108,8 +108,11 @@ private slots:
         ChatMassageItem *item = list(f)->itemAt(0);
         QVERIFY(item);
         QCOMPARE(item->textView()->accessibleDescription(), QStringLiteral("Steps\nRun this:\nmake -j2\n  ctest\nthen done."));
-        QTest::mouseClick(item->copyButton(), Qt::LeftButton);
-        QCOMPARE(QApplication::clipboard()->text(), source);
+        // Selecting all of the rendered text copies what is shown, without marks.
+        item->textView()->selectAll();
+        const QString shown = item->textView()->selectedText();
+        QVERIFY2(shown.startsWith(QStringLiteral("Steps\nRun this:")), qPrintable(shown));
+        QVERIFY(!shown.contains(u'*') && !shown.contains(u'`'));
         const QList<ChatIconButton *> codeButtons = item->textView()->codeCopyButtons();
         QCOMPARE(codeButtons.size(), 1);
         ChatIconButton *copyCode = codeButtons.first();
@@ -125,11 +128,12 @@ private slots:
         QTest::keyClick(copyCode, Qt::Key_Space);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("make -j2\n  ctest"));
         QTRY_COMPARE(f.harness->context().toasts.currentText(), QStringLiteral("Text Copied"));
-        // Selecting all of the rendered text copies what is shown, without marks.
-        item->textView()->selectAll();
-        const QString shown = item->textView()->selectedText();
-        QVERIFY(shown.startsWith(QStringLiteral("Steps\nRun this:")));
-        QVERIFY(!shown.contains(u'*') && !shown.contains(u'`'));
+        // The toast brings back the chat's own state: the answer is shown again for the message's Copy.
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = models({{source, 1}}); }));
+        list(f)->flush();
+        QVERIFY(list(f)->itemAt(0));
+        QTest::mouseClick(list(f)->itemAt(0)->copyButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), source);
     }
 
     void directionButtonFlipsAndFlipsBack()
