@@ -59,6 +59,7 @@ std::optional<Qt::LayoutDirection> strongDirection(const QString &text)
 MarkdownBuilder::MarkdownBuilder(QTextDocument &document, MarkdownStyle style)
     : m_document(document), m_style(std::move(style)), m_cursor(&document)
 {
+    m_document.setIndentWidth(20);
 }
 
 void MarkdownBuilder::update(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "core/markdown/markdown_text.h"
 
+#include <QRegularExpression>
 #include <QTextList>
 #include <QTextTable>
 #include <md4c.h>
@@ -117,12 +118,10 @@ void MarkdownWriter::beginCode(const QString &language)
     header.setIndent(m_quoteDepth + int(m_lists.size()));
     header.setTopMargin(4);
     header.setLeftMargin(0);
-    // Room for the copy button on the label's line.
-    header.setLineHeight(30, QTextBlockFormat::MinimumHeight);
     QTextCharFormat label;
     label.setForeground(m_style.muted);
     QFont small = m_style.font;
-    small.setPixelSize(std::max(10, m_style.font.pixelSize() - 3));
+    small.setPixelSize(std::max(10, m_style.font.pixelSize() - 2));
     label.setFont(small, QTextCharFormat::FontPropertiesSpecifiedOnly);
     newBlock(header, label);
     m_codeBlocks.append({language, QString(), m_cursor.block().position()});
@@ -183,6 +182,7 @@ int MarkdownCallbacks::enterBlock(MD_BLOCKTYPE type, void *detail, void *userdat
     case MD_BLOCK_LI: {
         const auto *li = static_cast<MD_BLOCK_LI_DETAIL *>(detail);
         QTextBlockFormat b = w->proseBlock();
+        b.setIndent(0);
         b.setBottomMargin(2);
         if (li->is_task)
             b.setMarker(li->task_mark == ' ' ? QTextBlockFormat::MarkerType::Unchecked
@@ -363,9 +363,30 @@ int MarkdownCallbacks::text(MD_TEXTTYPE type, const MD_CHAR *chars, MD_SIZE size
     case MD_TEXT_BR: w->insert(w->m_inCode ? QStringLiteral("\n") : QString(QChar::LineSeparator)); break;
     case MD_TEXT_SOFTBR: w->insert(w->m_inCode ? QStringLiteral("\n") : QStringLiteral(" ")); break;
     case MD_TEXT_ENTITY: w->insert(decodeEntity(s)); break;
+    case MD_TEXT_NORMAL: w->insertProse(s); break;
     default: w->insert(s);
     }
     return 0;
+}
+
+// File paths in prose read left to right whatever the paragraph's direction.
+void MarkdownWriter::insertProse(const QString &text)
+{
+    static const QRegularExpression path(QStringLiteral(R"((?<![\w/])(?:~|\.{1,2})?/[^\s/]+(?:/[^\s/]*)*|\b[A-Za-z]:\\\S+)"));
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = path.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        qsizetype end = m.capturedEnd();
+        while (end > m.capturedStart() + 1 && QStringView(u".,;:!?)»").contains(text[end - 1]))
+            --end;
+        if (m.capturedStart() < at)
+            continue;
+        insert(text.mid(at, m.capturedStart() - at));
+        insert(leftToRightIsolate + text.mid(m.capturedStart(), end - m.capturedStart()) + popIsolate);
+        at = end;
+    }
+    if (at < text.size())
+        insert(text.mid(at));
 }
 
 // A table reads in the direction of its header's first strong character; each cell follows its own text.
@@ -381,6 +402,7 @@ void MarkdownWriter::orientTable()
                 continue;
             QTextTableFormat f = m_table->format();
             f.setLayoutDirection(d == QChar::DirL ? Qt::LeftToRight : Qt::RightToLeft);
+            f.setAlignment(d == QChar::DirL ? Qt::AlignLeft : Qt::AlignRight);
             m_table->setFormat(f);
             return;
         }

@@ -55,6 +55,7 @@ private:
     void newBlock(const QTextBlockFormat &block, const QTextCharFormat &chars);
     QTextBlockFormat proseBlock() const;
     void insert(const QString &text);
+    void insertProse(const QString &text);
     void orientTable();
 
     QTextCursor &m_cursor;

@@ -65,7 +65,7 @@ void MassageTextView::syncCodeButtons()
 {
     const QList<CodeBlockSpan> blocks = m_document ? m_document->codeBlocks() : QList<CodeBlockSpan>{};
     while (m_codeButtons.size() < blocks.size()) {
-        auto *button = new ChatIconButton(ChatIcon::copy, Qt::white, 18, this);
+        auto *button = new ChatIconButton(ChatIcon::copy, Qt::white, 14, this);
         button->setObjectName(QStringLiteral("codeCopyButton"));
         button->setLabel(m_codeCopyLabel);
         button->setFocusPolicy(Qt::StrongFocus);
