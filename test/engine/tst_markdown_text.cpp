@@ -65,11 +65,11 @@ private slots:
             << QStringLiteral("| a |\nplain") << QStringLiteral("blocks:| a |\nplain");
         const QString longLine = QStringLiteral("word ").repeated(500);
         QTest::newRow("a long line of prose goes on in a new piece")
-            << longLine + QStringLiteral("end") << longLine.left(2005).trimmed() + QStringLiteral(" | blocks:")
+            << longLine + QStringLiteral("end") << QStringLiteral("blocks:") + longLine.left(2005).trimmed() + QStringLiteral(" | blocks:")
                                                        + longLine.mid(2005).trimmed() + QStringLiteral(" end");
         QTest::newRow("a long block goes on at its next line")
             << QStringLiteral("  x = 1;\n").repeated(230) + QStringLiteral("  y")
-            << QStringLiteral("  x = 1;\n").repeated(223).trimmed() + QStringLiteral(" | blocks:")
+            << QStringLiteral("blocks:") + QStringLiteral("  x = 1;\n").repeated(223).trimmed() + QStringLiteral(" | blocks:")
                    + QStringLiteral("  x = 1;\n").repeated(7).trimmed() + QStringLiteral("\n  y");
         QTest::newRow("unclosed fence runs to the end")
             << QStringLiteral("```\ncode\n\nmore") << QStringLiteral("fence:```\ncode\n\nmore");
