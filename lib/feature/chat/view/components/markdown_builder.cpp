@@ -62,8 +62,20 @@ MarkdownBuilder::MarkdownBuilder(QTextDocument &document, MarkdownStyle style)
     m_document.setIndentWidth(20);
 }
 
+namespace {
+
+// One change for the document's layout, however many inserts make it.
+struct EditBlock {
+    QTextCursor cursor;
+    explicit EditBlock(QTextDocument &document) : cursor(&document) { cursor.beginEditBlock(); }
+    ~EditBlock() { cursor.endEditBlock(); }
+};
+
+} // namespace
+
 void MarkdownBuilder::update(const QString &text)
 {
+    const EditBlock edit(m_document);
     m_chunker.scan(text);
     takeClosed(text);
     const qsizetype open = m_chunker.openStart();
@@ -80,6 +92,7 @@ void MarkdownBuilder::update(const QString &text)
 
 void MarkdownBuilder::finish(const QString &text)
 {
+    const EditBlock edit(m_document);
     m_chunker.finish(text);
     takeClosed(text);
     clearTail();
@@ -175,5 +188,6 @@ void MarkdownBuilder::setForcedDirection(std::optional<Qt::LayoutDirection> dire
     if (direction == m_forced)
         return;
     m_forced = direction;
+    const EditBlock edit(m_document);
     applyDirections(0);
 }
