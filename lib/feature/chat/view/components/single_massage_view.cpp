@@ -118,7 +118,7 @@ void ChatMassageItem::bind(int sender, int index, bool isPrivate, MassageDocumen
     if (senderChanged)
         place();
     else
-        m_textView->update();
+        m_textView->refresh();
     update();
 }
 
