@@ -11,6 +11,7 @@ packages=(
   pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi sox
   libespeak-ng-dev espeak-ng-data
   fonts-noto-core fonts-dejavu-core
+  libsqlite3-dev sqlite3
   libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev desktop-file-utils appstream
 )
 missing=()
