@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -335,6 +336,9 @@ ChatGPT::ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QStr
             m_windows->appBar()->historyButton()->setFocus();
     });
     connect(m_historyPanel, &HistoryPanel::openRequested, this, &ChatGPT::continueConversation);
+    auto *historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    historyKey->setObjectName(QStringLiteral("historyShortcut"));
+    connect(historyKey, &QShortcut::activated, this, &ChatGPT::toggleHistoryPanel);
 }
 
 void ChatGPT::resizeEvent(QResizeEvent *event)

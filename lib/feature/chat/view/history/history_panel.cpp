@@ -238,8 +238,11 @@ QCoro::Task<> HistoryPanel::reload()
     const int generation = ++m_generation;
     const QString typed = m_search->text().trimmed();
     QPointer<HistoryPanel> self(this);
-    const QList<ConversationSummary> rows = typed.isEmpty() ? co_await m_store->list(m_assistant)
-                                                            : co_await m_store->search(m_assistant, typed);
+    QList<ConversationSummary> rows;
+    if (typed.isEmpty())
+        rows = co_await m_store->list(m_assistant);
+    else
+        rows = co_await m_store->search(m_assistant, typed);
     // A newer list or search was asked for meanwhile: it shows instead.
     if (!self || generation != m_generation)
         co_return;
