@@ -13,9 +13,13 @@ const QString completions = QStringLiteral("/v1/chat/completions");
 QStringList lastHistory(Journey &journey)
 {
     QStringList lines;
-    const QJsonArray requests = journey.requestsTo(completions);
-    const QJsonObject body =
-        QJsonDocument::fromJson(requests.last()[QStringLiteral("body")].toString().toUtf8()).object();
+    QJsonObject body;
+    // Answers are streamed; the one-shot requests (naming an answer's language) are left out.
+    for (const QJsonValue &request : journey.requestsTo(completions)) {
+        const QJsonObject each = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
+        if (each[QStringLiteral("stream")].toBool())
+            body = each;
+    }
     for (const QJsonValue &message : body[QStringLiteral("messages")].toArray())
         lines << message[QStringLiteral("role")].toString() + QStringLiteral(": ")
                 + message[QStringLiteral("content")].toString();
@@ -98,7 +102,7 @@ private slots:
         journey.setArabic(false);
         QVERIFY(app.start());
         QVERIFY(app.waitForWindow());
-        QVERIFY(journey.waitForLibrary(QStringLiteral("/web/Data/rensko_en.json")));
+        QVERIFY(journey.waitForLibrary(QStringLiteral("/web/Data/rensko.json")));
         QVERIFY(openSmartChat(journey, 7));
         app.pressKey(QStringLiteral("ctrl+h"));
         QTest::qWait(1500);

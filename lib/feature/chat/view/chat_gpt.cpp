@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -319,8 +320,14 @@ ChatGPT::ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QStr
 
     HistoryStore &store = context.scope.historyStore();
     m_recorder = std::make_unique<HistoryRecorder>(store, context.scope.langKey().localeName());
-    if (stored)
+    if (stored) {
         m_recorder->resume(*stored, m_bloc->state());
+        // No opening answer takes the focus here: the next question can be typed at once.
+        QTimer::singleShot(0, this, [this] {
+            if (m_bloc->state().focusNode)
+                m_bloc->state().focusNode->requestFocus();
+        });
+    }
     connect(m_bloc.get(), &ChatBloc::stateChanged, m_recorder.get(), &HistoryRecorder::record);
     connect(&store, &HistoryStore::damagedReplaced, this, [this] { showToast(m_context.scope.langKey().historyDamaged()); });
     connect(&store, &HistoryStore::saveFailed, this, [this](bool diskFull, const QString &reason) {

@@ -81,6 +81,9 @@ HistoryPanel::HistoryPanel(AppScope &scope, HistoryStore &store, bool isPrivate,
     m_list->setObjectName(QStringLiteral("historyList"));
     m_list->setWordWrap(true);
     m_list->setUniformItemSizes(false);
+    m_list->setTextElideMode(Qt::ElideNone);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_empty->setObjectName(QStringLiteral("historyEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
