@@ -214,9 +214,10 @@ qint64 HistoryPanel::selectedId() const
 void HistoryPanel::updateButtons()
 {
     const bool chosen = selectedId() != 0;
+    // Hidden rather than greyed out: no control on screen is one that cannot act.
     for (QPushButton *button : {m_open, m_rename, m_delete, m_export, m_copy})
-        button->setEnabled(chosen);
-    m_deleteAll->setEnabled(m_list->count() > 0 || !m_search->text().trimmed().isEmpty());
+        button->setVisible(chosen);
+    m_deleteAll->setVisible(m_list->count() > 0 || !m_search->text().trimmed().isEmpty());
 }
 
 QString HistoryPanel::relativeDate(const QDateTime &when) const
@@ -263,6 +264,8 @@ QCoro::Task<> HistoryPanel::reload()
         if (row.id == kept)
             m_list->setCurrentItem(item);
     }
+    if (!m_list->currentItem() && m_list->count() > 0)
+        m_list->setCurrentRow(0);
     const bool none = rows.isEmpty();
     m_empty->setText(typed.isEmpty() ? m_scope.langKey().historyEmpty() : m_scope.langKey().historyNoMatch());
     m_empty->setVisible(none);
