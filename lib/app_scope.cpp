@@ -3,11 +3,15 @@
 #include "config/app_controller/add_controller_cubit.h"
 #include "config/app_controller/storg/app_storg.h"
 #include "data/helper/libraries.h"
+#include "data/history/history_store.h"
 #include "data/local_storg/share_preferences.h"
 #include "platform/plugin_registry.h"
 #include "platform/preferences_store.h"
+#include "platform/standard_directories.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
+#include <QStandardPaths>
 
 AppScope::AppScope(PluginRegistry &plugins, AppSettings settings, AppConfig &appConfig, std::unique_ptr<AppStorg> storg,
                    QObject *parent)
@@ -40,6 +44,18 @@ SharePreferencesClass &AppScope::sharePreferences()
         m_sharePreferences->init();
     }
     return *m_sharePreferences;
+}
+
+HistoryStore &AppScope::historyStore()
+{
+    if (!m_historyStore) {
+        auto *directories = m_plugins.find<StandardDirectories>();
+        const QString folder = directories ? directories->applicationSupport()
+                                           : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        m_historyStore = new HistoryStore(QDir(folder).filePath(QStringLiteral("conversations.sqlite")), this);
+        m_historyStore->open();
+    }
+    return *m_historyStore;
 }
 
 AppControllerCubit &AppScope::appController()

@@ -11,6 +11,7 @@
 class AppConfig;
 class AppControllerCubit;
 class AppStorg;
+class HistoryStore;
 class LibraryRensko;
 class PluginRegistry;
 class QNetworkAccessManager;
@@ -35,6 +36,8 @@ public:
     LibraryRensko &libraryRensko() const { return *m_libraryRensko; }
     AppControllerCubit &appController();
     ScreenUtil &screenUtil() { return m_screenUtil; }
+    // The conversations file, opened on first use (never before the first frame).
+    HistoryStore &historyStore();
 
     // The message set of the current interface language.
     const AppLocalizations &langKey() const { return *m_localizations; }
@@ -55,6 +58,7 @@ private:
     LibraryRensko *m_libraryRensko;
     SharePreferencesClass *m_sharePreferences = nullptr;
     AppControllerCubit *m_appController = nullptr;
+    HistoryStore *m_historyStore = nullptr;
     std::unique_ptr<AppLocalizations> m_localizations;
     ScreenUtil m_screenUtil;
 };

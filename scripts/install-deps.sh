@@ -13,6 +13,8 @@ packages=(
   fonts-noto-core fonts-dejavu-core
   # Markdown answers
   libmd4c-dev
+  # Conversation history (SQLite with FTS5)
+  libsqlite3-dev sqlite3
   libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev desktop-file-utils appstream
 )
 missing=()

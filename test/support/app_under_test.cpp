@@ -53,6 +53,20 @@ AppUnderTest::~AppUnderTest()
     m_process.waitForFinished(2000);
 }
 
+void AppUnderTest::stop(bool kill)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    if (kill)
+        m_process.kill();
+    else
+        m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(2000);
+    m_window = 0;
+}
+
 bool AppUnderTest::start(const QStringList &arguments)
 {
     m_process.start(QStringLiteral(TOLVIK_EXE), arguments);

@@ -38,6 +38,8 @@ public:
     void typeText(const QString &text) const;
     void pressKey(const QString &keysym) const;
     bool waitForExit(int timeoutMs);
+    // Ends the app as the session would (SIGTERM), or at once with kill (SIGKILL); waits until it is gone.
+    void stop(bool kill = false);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     qint64 processId() const { return m_process.processId(); }
     int exitCode() const { return m_process.exitCode(); }

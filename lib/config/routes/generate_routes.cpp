@@ -19,6 +19,9 @@ QWidget *GenerateAppRouts::onGenerateRoute(const RouteSettings &settings, AppCon
         const QVariantMap &arguments = settings.arguments;
         // The window grows while the chat is built; nothing waits for it.
         context.scope.appConfig().setMaximize();
+        const QVariant resume = arguments.value(QStringLiteral("resume"));
+        if (resume.canConvert<StoredConversation>())
+            return new ChatGPT(context, resume.value<StoredConversation>());
         return new ChatGPT(context, arguments.value(QStringLiteral("isPrivate")).toBool(),
                            arguments.value(QStringLiteral("isCustomLibrary")).toBool(),
                            arguments.value(QStringLiteral("massageCustomLibrary")).toString());

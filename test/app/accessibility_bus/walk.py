@@ -332,7 +332,18 @@ class Walk:
         if not any(n.name == self.text(code, "yourMessage") and words in n.words() for n in nodes):
             self.fail(code, screen, "the question's words cannot be read on the bus")
         self.check_screen(code, screen, nodes)
+        self.walk_history(code, screen)
         self.press(code, screen, "goBack")
+
+    def walk_history(self, code, screen):
+        self.press(code, screen, "historyOpen")
+        search, nodes = self.wait_for_control(self.text(code, "historySearch"),
+                                              {bus.pyatspi.ROLE_ENTRY, bus.pyatspi.ROLE_TEXT}, 10)
+        if search is None:
+            self.fail(code, screen, "the history panel's search field is not on the bus")
+        else:
+            self.check_screen(code, screen + " history", nodes)
+        self.press(code, screen, "historyClose")
 
     def change_language(self, code, to):
         self.press(code, "home", "changeLanguage")

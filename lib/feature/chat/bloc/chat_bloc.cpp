@@ -15,7 +15,8 @@ template <typename E> void ChatBloc::on(QCoro::Task<> (ChatBloc::*handler)(E))
     m_handlers[index] = [this, handler](ChatEvent event) { return (this->*handler)(std::get<E>(std::move(event))); };
 }
 
-ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary, QObject *parent)
+ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary, QObject *parent,
+                   SetUpOnly)
     : QObject(parent), m_scope(&scope), m_libraryRensko(&scope.libraryRensko()), m_apiService(scope)
 {
     m_state.textController = new TextEditingController(QString(), this);
@@ -59,7 +60,11 @@ ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QStrin
     on(&ChatBloc::_onTapBookPrivate);
     on(&ChatBloc::_onSendMessageAndGetAnswers);
     on(&ChatBloc::_onGenerateQuestionInPrivate);
+}
 
+ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary, QObject *parent)
+    : ChatBloc(scope, isPrivate, isCustomLibrary, std::move(massageCustomLibrary), parent, SetUpOnly{})
+{
     const QString code = scope.langKey().localeName();
     if (isCustomLibrary) {
         add(OnTapCustomMenuLibrary{0, RoutesLibrary{m_state.massageCustomLibrary, true}});
@@ -70,6 +75,22 @@ ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QStrin
     } else {
         add(SendMassage{.content = ChatInstructions::smartOpening(code), .isSystem = true});
     }
+}
+
+ChatBloc::ChatBloc(AppScope &scope, ChatResume resume, QObject *parent)
+    : ChatBloc(scope, resume.isPrivate, resume.isCustomLibrary, resume.massageCustomLibrary, parent, SetUpOnly{})
+{
+    if (resume.isPrivate) {
+        m_state.massagesChatBoot = resume.shown;
+        m_state.massagesChatBootApi = resume.sent;
+    } else {
+        m_state.massagesDorvi = resume.shown;
+        m_state.massagesDorviApi = resume.sent;
+    }
+    m_state.titleForChat = resume.titleForChat;
+    // The library's menu opens as it would for a new conversation of that library.
+    if (resume.isCustomLibrary)
+        add(OnTapCustomMenuLibrary{0, RoutesLibrary{m_state.massageCustomLibrary, true}});
 }
 
 ChatBloc::~ChatBloc()

@@ -19,12 +19,25 @@
 // arrive and interleave where they wait; each one reads the latest state after every wait.
 class LibraryRensko;
 
+// A stored conversation taken up again: what it showed and what it sent, as they were.
+struct ChatResume {
+    bool isPrivate = false;
+    bool isCustomLibrary = false;
+    QString massageCustomLibrary;
+    QString titleForChat;
+    QList<ChatModelPtr> shown;
+    QList<HistoryEntry> sent;
+};
+
 class ChatBloc : public QObject {
     Q_OBJECT
 public:
     // Starts the chat: the library category, or the opening instruction of the assistant.
     ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary = {},
              QObject *parent = nullptr);
+    // Continues a stored conversation: no opening instruction is sent, the next question goes with its
+    // stored history.
+    ChatBloc(AppScope &scope, ChatResume resume, QObject *parent = nullptr);
     ~ChatBloc() override;
 
     const ChatState &state() const { return m_state; }
@@ -61,6 +74,9 @@ private:
     };
     using RequestPtr = std::shared_ptr<AnswerRequest>;
     using Handler = std::function<QCoro::Task<>(ChatEvent)>;
+    struct SetUpOnly {};
+    ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary, QObject *parent,
+             SetUpOnly);
     template <typename E> void on(QCoro::Task<> (ChatBloc::*handler)(E));
     QCoro::Task<> run(ChatEvent event);
     void emitState(const ChatState &next);

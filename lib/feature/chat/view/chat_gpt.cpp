@@ -5,6 +5,9 @@
 #include "components/chat_events.h"
 #include "components/chat_icons.h"
 #include "components/content_dialog.h"
+#include "data/history/history_store.h"
+#include "feature/chat/bloc/history_recorder.h"
+#include "history/history_panel.h"
 #include "components/drawable_custom_library.h"
 #include "components/massages_view.h"
 #include "components/pulsing_dots.h"
@@ -22,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -280,9 +285,22 @@ void ChatWindows::paintEvent(QPaintEvent *event)
 }
 
 ChatGPT::ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary, QWidget *parent)
+    : ChatGPT(context, isPrivate, isCustomLibrary, massageCustomLibrary,
+              std::make_unique<ChatBloc>(context.scope, isPrivate, isCustomLibrary, massageCustomLibrary), nullptr,
+              parent)
+{
+}
+
+ChatGPT::ChatGPT(AppContext &context, const StoredConversation &stored, QWidget *parent)
+    : ChatGPT(context, stored.assistant == HistoryAssistant::private_, !stored.libraryLabel.isEmpty(),
+              stored.libraryLabel, std::make_unique<ChatBloc>(context.scope, chatResumeFrom(stored)), &stored, parent)
+{
+}
+
+ChatGPT::ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary,
+                 std::unique_ptr<ChatBloc> bloc, const StoredConversation *stored, QWidget *parent)
     : QWidget(parent), m_context(context), m_isPrivate(isPrivate), m_isCustomLibrary(isCustomLibrary),
-      m_massageCustomLibrary(std::move(massageCustomLibrary)),
-      m_bloc(std::make_unique<ChatBloc>(context.scope, isPrivate, isCustomLibrary, m_massageCustomLibrary)),
+      m_massageCustomLibrary(std::move(massageCustomLibrary)), m_bloc(std::move(bloc)),
       m_events(std::make_unique<ChatEvents>(*m_bloc))
 {
     setObjectName(QStringLiteral("chatGPT"));
@@ -299,6 +317,76 @@ ChatGPT::ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QStr
     });
     connect(m_windows->appBar()->settingsButton(), &QAbstractButton::clicked, this, [this] { openSettings(false); });
     connect(m_bloc.get(), &ChatBloc::serviceSettingsWanted, this, [this] { openSettings(true); });
+
+    HistoryStore &store = context.scope.historyStore();
+    m_recorder = std::make_unique<HistoryRecorder>(store, context.scope.langKey().localeName());
+    if (stored) {
+        m_recorder->resume(*stored, m_bloc->state());
+        // No opening answer takes the focus here: the next question can be typed at once.
+        QTimer::singleShot(0, this, [this] {
+            if (m_bloc->state().focusNode)
+                m_bloc->state().focusNode->requestFocus();
+        });
+    }
+    connect(m_bloc.get(), &ChatBloc::stateChanged, m_recorder.get(), &HistoryRecorder::record);
+    connect(&store, &HistoryStore::damagedReplaced, this, [this] { showToast(m_context.scope.langKey().historyDamaged()); });
+    connect(&store, &HistoryStore::saveFailed, this, [this](bool diskFull, const QString &reason) {
+        const AppLocalizations &t = m_context.scope.langKey();
+        showToast(diskFull ? t.historyDiskFull() : t.historyNotSaved(reason));
+    });
+    connect(&store, &HistoryStore::saveResumed, this, [this] { showToast(m_context.scope.langKey().historySavedAgain()); });
+    m_historyPanel = new HistoryPanel(context.scope, store, isPrivate, this);
+    connect(m_windows->appBar()->historyButton(), &QAbstractButton::clicked, this, &ChatGPT::toggleHistoryPanel);
+    connect(m_historyPanel, &HistoryPanel::notice, this, &ChatGPT::showToast);
+    connect(m_historyPanel, &HistoryPanel::panelClosed, this, [this] {
+        if (m_windows)
+            m_windows->appBar()->historyButton()->setFocus();
+    });
+    connect(m_historyPanel, &HistoryPanel::openRequested, this, &ChatGPT::continueConversation);
+    auto *historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    historyKey->setObjectName(QStringLiteral("historyShortcut"));
+    connect(historyKey, &QShortcut::activated, this, &ChatGPT::toggleHistoryPanel);
+}
+
+void ChatGPT::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeHistoryPanel();
+}
+
+void ChatGPT::placeHistoryPanel()
+{
+    if (!m_historyPanel || !m_windows)
+        return;
+    const int top = m_windows->appBar()->height();
+    const bool arabic = ContextExtension(m_context.scope).isArabicLang();
+    const int width = std::min(HistoryPanel::panelWidth, this->width());
+    m_historyPanel->setGeometry(arabic ? 0 : this->width() - width, top, width, std::max(0, height() - top));
+    m_historyPanel->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void ChatGPT::toggleHistoryPanel()
+{
+    if (m_historyPanel->isVisible()) {
+        m_historyPanel->hidePanel();
+        return;
+    }
+    placeHistoryPanel();
+    m_historyPanel->showPanel();
+}
+
+void ChatGPT::showToast(const QString &text)
+{
+    const ContextExtension ctx(m_context.scope);
+    m_context.toasts.showToast(text, {QColor(Qt::white), QColor(0xFF444344), toastTextSize, ctx.fontFamily()});
+}
+
+void ChatGPT::continueConversation(const StoredConversation &stored)
+{
+    m_historyPanel->hidePanel();
+    m_context.navigator.pushReplacementNamed(QStringLiteral("/ChatGPT"),
+                                             {{QStringLiteral("isPrivate"), m_isPrivate},
+                                              {QStringLiteral("resume"), QVariant::fromValue(stored)}});
 }
 
 SettingsDialog *ChatGPT::settingsDialog() const
@@ -323,6 +411,10 @@ ChatGPT::~ChatGPT()
         delete m_dialog.data();
     if (m_settings)
         delete m_settings.data();
+    // A reading direction flipped since the last closed message is kept too.
+    if (m_recorder)
+        m_recorder->record(m_bloc->state());
+    delete m_historyPanel;
     delete m_windows;
     m_bloc->close();
 }
@@ -353,9 +445,7 @@ void ChatGPT::onState(const ChatState &state)
     }
     if (state.errorMassageInToast.isEmpty())
         return;
-    const ContextExtension ctx(m_context.scope);
-    m_context.toasts.showToast(state.errorMassageInToast,
-                               {QColor(Qt::white), QColor(0xFF444344), toastTextSize, ctx.fontFamily()});
+    showToast(state.errorMassageInToast);
 }
 
 void ChatGPT::openForm(const ChatState &state)

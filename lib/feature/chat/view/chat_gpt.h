@@ -1,4 +1,5 @@
 #pragma once
+#include "data/history/history_types.h"
 #include "feature/chat/bloc/chat_state.h"
 
 #include <QPointer>
@@ -13,6 +14,8 @@ class ChatBloc;
 class ChatEvents;
 class ChatIconButton;
 class ContentDialog;
+class HistoryPanel;
+class HistoryRecorder;
 class DeleteTarget;
 class DrawableCustomLibrary;
 class MassageView;
@@ -130,6 +133,8 @@ public:
 
     ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary = {},
             QWidget *parent = nullptr);
+    // Continues a stored conversation: its messages show and the next question goes with its history.
+    ChatGPT(AppContext &context, const StoredConversation &stored, QWidget *parent = nullptr);
     ~ChatGPT() override;
 
     bool isPrivate() const { return m_isPrivate; }
@@ -144,8 +149,19 @@ public:
     void render(const ChatState &state);
     // Settings while it is open.
     SettingsDialog *settingsDialog() const;
+    // The panel of past conversations (hidden until the top bar's history button opens it).
+    HistoryPanel *historyPanel() const { return m_historyPanel; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QString massageCustomLibrary,
+            std::unique_ptr<ChatBloc> bloc, const StoredConversation *stored, QWidget *parent);
+    void placeHistoryPanel();
+    void toggleHistoryPanel();
+    void showToast(const QString &text);
+    void continueConversation(const StoredConversation &stored);
     void onState(const ChatState &state);
     void openForm(const ChatState &state);
     // keyWanted: a question waits for a key; it is sent once Settings is saved.
@@ -161,4 +177,6 @@ private:
     ChatState m_previous;
     QPointer<ContentDialog> m_dialog;
     QPointer<SettingsDialog> m_settings;
+    std::unique_ptr<HistoryRecorder> m_recorder;
+    HistoryPanel *m_historyPanel = nullptr;
 };

@@ -17,7 +17,8 @@ AppBarChatGpt::AppBarChatGpt(AppScope &scope, bool isPrivate, std::function<void
       m_back(new ChatIconButton(ChatIcon::arrowBack, Qt::white, 22, this)),
       m_mark(new SvgImage(scope.appAssets().images.logoWithoutTmSvg, SvgImage::Fit::contain, this)),
       m_title(new QLabel(this)), m_windows(new WindowsButton(scope, false, this)),
-      m_settings(new SettingsButton(scope, false, this))
+      m_settings(new SettingsButton(scope, false, this)),
+      m_history(new ChatIconButton(ChatIcon::history, Qt::white, 22, this))
 {
     setObjectName(QStringLiteral("appBarChatGpt"));
     setFixedHeight(barHeight);
@@ -38,6 +39,9 @@ AppBarChatGpt::AppBarChatGpt(AppScope &scope, bool isPrivate, std::function<void
     middle->addWidget(m_title);
     row->addLayout(middle);
     row->addStretch(1);
+    m_history->setObjectName(QStringLiteral("historyButton"));
+    row->addWidget(m_history);
+    row->addSpacing(6);
     row->addWidget(m_settings);
     row->addSpacing(6);
     row->addWidget(m_windows);
@@ -57,6 +61,7 @@ void AppBarChatGpt::applyTexts()
                          .arg(titleText().toHtmlEscaped()));
     m_title->setAccessibleName(titleText());
     m_back->setLabel(m_scope.langKey().goBack());
+    m_history->setLabel(m_scope.langKey().historyOpen());
     m_back->setMirrored(layoutDirection() == Qt::RightToLeft);
 }
 

@@ -9,7 +9,8 @@ class SettingsButton;
 class SvgImage;
 class WindowsButton;
 
-// The chat screen's top bar: back arrow, the assistant mark with the mode title, Settings, the window buttons.
+// The chat screen's top bar: back arrow, the assistant mark with the mode title, the history button, Settings,
+// the window buttons.
 class AppBarChatGpt : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
     QLabel *title() const { return m_title; }
     WindowsButton *windowsButton() const { return m_windows; }
     SettingsButton *settingsButton() const { return m_settings; }
+    // Opens and closes the panel of past conversations.
+    ChatIconButton *historyButton() const { return m_history; }
     QString titleText() const;
 
 protected:
@@ -37,6 +40,7 @@ private:
     QLabel *m_title;
     WindowsButton *m_windows;
     SettingsButton *m_settings;
+    ChatIconButton *m_history;
 };
 
 // The bar's black shadow, laid over the top of the body.

@@ -100,6 +100,15 @@ QPainterPath glyph(ChatIcon icon)
         QPainterPath head = polygon({{20.5, 3.5}, {20.5, 11}, {13, 11}});
         return stroke(arc, 2.2).united(head);
     }
+    case ChatIcon::history: {
+        QPainterPath face;
+        face.addEllipse(QRectF(3.5, 3.5, 17, 17));
+        QPainterPath hands;
+        hands.moveTo(12, 7);
+        hands.lineTo(12, 12);
+        hands.lineTo(15.5, 14.5);
+        return stroke(face, 2).united(stroke(hands, 2));
+    }
     case ChatIcon::play:
         return polygon({{7, 4.5}, {19.5, 12}, {7, 19.5}});
     case ChatIcon::stop:

@@ -20,6 +20,7 @@ enum class ChatIcon {
     copy,          // two sheets
     shortText,     // two lines of text of unequal length
     arrowDropDown, // a small triangle pointing down
+    history,       // a clock face
 };
 
 // Draws `icon` in the square centred in `box`; `mirrored` flips it left to right.

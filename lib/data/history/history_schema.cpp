@@ -1,0 +1,75 @@
+#include "history_schema.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace HistorySchema {
+
+namespace {
+
+void firstLayout(SqliteDb &db)
+{
+    db.exec("CREATE TABLE conversations ("
+            " id INTEGER PRIMARY KEY,"
+            " uid TEXT NOT NULL UNIQUE,"
+            " assistant TEXT NOT NULL,"
+            " library_label TEXT NOT NULL DEFAULT '',"
+            " language TEXT NOT NULL DEFAULT '',"
+            " title TEXT NOT NULL DEFAULT '',"
+            " created_at INTEGER NOT NULL,"
+            " updated_at INTEGER NOT NULL);"
+            "CREATE INDEX conversations_by_assistant ON conversations(assistant, updated_at DESC);"
+            "CREATE TABLE shown_messages ("
+            " id INTEGER PRIMARY KEY,"
+            " conversation_id INTEGER NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,"
+            " position INTEGER NOT NULL,"
+            " sender INTEGER NOT NULL,"
+            " content TEXT NOT NULL,"
+            " lang TEXT NOT NULL DEFAULT '',"
+            " direction INTEGER,"
+            " UNIQUE(conversation_id, position));"
+            "CREATE TABLE sent_entries ("
+            " conversation_id INTEGER NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,"
+            " position INTEGER NOT NULL,"
+            " role TEXT NOT NULL,"
+            " content TEXT NOT NULL,"
+            " PRIMARY KEY(conversation_id, position)) WITHOUT ROWID;"
+            "CREATE VIRTUAL TABLE message_index USING fts5(body, tokenize='unicode61 remove_diacritics 2');");
+}
+
+} // namespace
+
+const std::vector<Migration> &migrations()
+{
+    static const std::vector<Migration> steps{firstLayout};
+    return steps;
+}
+
+void migrate(SqliteDb &db, const QString &path, const std::vector<Migration> &steps)
+{
+    const int current = db.scalar("PRAGMA user_version").toInt();
+    if (current > int(steps.size()))
+        throw SqliteError(SQLITE_ERROR, QStringLiteral("the history file is of a newer version (%1)").arg(current));
+    for (int next = current + 1; next <= int(steps.size()); ++next) {
+        const bool holdsData = db.scalar("SELECT count(*) FROM sqlite_master").toInt() > 0;
+        if (holdsData) {
+            db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            const QString copy = path + QStringLiteral(".before-v%1").arg(next);
+            QFile::remove(copy);
+            if (!QFile::copy(path, copy))
+                throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("no copy of the history file could be made"));
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        db.exec("BEGIN IMMEDIATE");
+        try {
+            steps[next - 1](db);
+            db.exec(QStringLiteral("PRAGMA user_version = %1").arg(next).toUtf8().constData());
+            db.exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+} // namespace HistorySchema

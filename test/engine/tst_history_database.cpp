@@ -1,0 +1,249 @@
+#include "data/history/history_database.h"
+#include "data/history/history_export.h"
+#include "data/history/history_schema.h"
+#include "data/history/history_text.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+
+HistoryChange conversation(const QString &uid, QList<StoredMessage> shown, QList<StoredEntry> sent = {},
+                           HistoryAssistant assistant = HistoryAssistant::smart)
+{
+    HistoryChange change;
+    change.uid = uid;
+    change.assistant = assistant;
+    change.language = QStringLiteral("en");
+    change.title = shown.isEmpty() ? QString() : HistoryText::title(shown.first().content);
+    change.at = QDateTime::currentMSecsSinceEpoch();
+    change.shownAdded = std::move(shown);
+    change.sentAdded = std::move(sent);
+    return change;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestHistoryDatabase : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("conversations.sqlite")); }
+
+private slots:
+    void init()
+    {
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+    }
+
+    void normalizesArabicAndQuotesQueries_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("plain") << "hello world" << "\"hello\" \"world\"*";
+        QTest::newRow("quote") << "say \"hi" << "\"say\" \"\"\"hi\"*";
+        QTest::newRow("star") << "a*" << "\"a*\"*";
+        QTest::newRow("operators") << "x OR y - (z" << "\"x\" \"OR\" \"y\" \"(z\"*";
+        QTest::newRow("arabic marks") << QString::fromUtf8("مَرْحَبًا أهلـــا") << QString::fromUtf8("\"مرحبا\" \"اهلا\"*");
+        QTest::newRow("blank") << "   " << "";
+    }
+    void normalizesArabicAndQuotesQueries()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, query);
+        QCOMPARE(HistoryText::ftsQuery(typed), query);
+    }
+
+    void searchFindsEveryLanguageAndIsNeverBrokenByTheQuery_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("arabic without marks finds marked") << QString::fromUtf8("قال مَرْحَبًا بكم") << QString::fromUtf8("مرحبا") << true;
+        QTest::newRow("arabic with marks finds plain") << QString::fromUtf8("قال مرحبا بكم") << QString::fromUtf8("مَرْحَبًا") << true;
+        QTest::newRow("hamza alef folds") << QString::fromUtf8("هذا أحمد") << QString::fromUtf8("احمد") << true;
+        QTest::newRow("turkish diacritics") << QString::fromUtf8("Türkçe öğreniyorum") << "turkce" << true;
+        QTest::newRow("twi case") << QString::fromUtf8("Ɛte sɛn?") << QString::fromUtf8("ɛte") << true;
+        QTest::newRow("prefix while typing") << "photosynthesis explained" << "photosyn" << true;
+        QTest::newRow("all words needed") << "apples and pears" << "apples plums" << false;
+        QTest::newRow("quote") << "she said \"hi\"" << "\"hi" << true;
+        QTest::newRow("star alone") << "stars" << "*" << false;
+        QTest::newRow("minus") << "well-known fact" << "-known" << true;
+        QTest::newRow("OR is a word") << "this OR that" << "OR" << true;
+        QTest::newRow("NOT is a word") << "apples" << "apples NOT" << false;
+        QTest::newRow("parenthesis") << "call f(x) now" << "(x" << true;
+        QTest::newRow("column filter") << "body text" << "body:text" << true;
+        QTest::newRow("caret") << "top text" << "^top" << true;
+    }
+    void searchFindsEveryLanguageAndIsNeverBrokenByTheQuery()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        HistoryDatabase db = HistoryDatabase::open(path());
+        db.apply(conversation(QStringLiteral("a"), {{0, QStringLiteral("question")}, {1, stored}}));
+        db.apply(conversation(QStringLiteral("b"), {{0, QStringLiteral("unrelated")}}));
+        const QList<ConversationSummary> hits = db.search(HistoryAssistant::smart, typed);
+        QCOMPARE(hits.size(), found ? 1 : 0);
+        if (found)
+            QVERIFY(hits.first().snippet.contains(HistoryDatabase::matchStart));
+    }
+
+    void growsTruncatesAndReloadsBothLists()
+    {
+        HistoryDatabase db = HistoryDatabase::open(path());
+        const QList<StoredEntry> sent{{"system", "be brief"}, {"user", "q1"}};
+        db.apply(conversation(QStringLiteral("c"), {{0, "q1"}}, sent));
+        HistoryChange next = conversation(QStringLiteral("c"), {{1, "a1", "english", int(Qt::RightToLeft)}},
+                                          {{"assistant", "a1"}});
+        next.shownKept = 1;
+        next.sentKept = 2;
+        db.apply(next);
+        // An answer taken back (kept shorter) and another in its place.
+        HistoryChange redo = conversation(QStringLiteral("c"), {}, {{"user", "q1 again"}});
+        redo.sentKept = 1;
+        redo.shownKept = 2;
+        redo.directions = {{0, int(Qt::LeftToRight)}};
+        db.apply(redo);
+
+        const auto loaded = db.loadByUid(QStringLiteral("c"));
+        QVERIFY(loaded);
+        QCOMPARE(loaded->title, QStringLiteral("q1"));
+        const QList<StoredMessage> shown{{0, "q1", "", int(Qt::LeftToRight)}, {1, "a1", "english", int(Qt::RightToLeft)}};
+        QCOMPARE(loaded->shown, shown);
+        const QList<StoredEntry> sentNow{{"system", "be brief"}, {"user", "q1 again"}};
+        QCOMPARE(loaded->sent, sentNow);
+    }
+
+    void listsNewestFirstPerAssistantAndRenames()
+    {
+        HistoryDatabase db = HistoryDatabase::open(path());
+        HistoryChange older = conversation(QStringLiteral("1"), {{0, "older"}});
+        older.at -= 60000;
+        db.apply(older);
+        db.apply(conversation(QStringLiteral("2"), {{0, "newer"}}));
+        db.apply(conversation(QStringLiteral("3"), {{0, "private one"}}, {}, HistoryAssistant::private_));
+        QList<ConversationSummary> smart = db.list(HistoryAssistant::smart);
+        QCOMPARE(smart.size(), 2);
+        QCOMPARE(smart[0].title, QStringLiteral("newer"));
+        QCOMPARE(smart[1].title, QStringLiteral("older"));
+        db.rename(smart[1].id, QStringLiteral("renamed"));
+        QCOMPARE(db.list(HistoryAssistant::smart)[1].title, QStringLiteral("renamed"));
+        QCOMPARE(db.list(HistoryAssistant::private_).size(), 1);
+    }
+
+    void titlesAreOneLineAndCutAtAWord()
+    {
+        QCOMPARE(HistoryText::title(QStringLiteral("  two\nlines  ")), QStringLiteral("two lines"));
+        const QString cut = HistoryText::title(QStringLiteral("word ").repeated(40));
+        QVERIFY(cut.size() <= 80);
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QVERIFY(!cut.contains(QStringLiteral("wor…")));
+    }
+
+    void deletedWordsLeaveTheFileBytes()
+    {
+        const QByteArray secret = "zanzibarquokka";
+        {
+            HistoryDatabase db = HistoryDatabase::open(path());
+            for (int i = 0; i < 50; ++i)
+                db.apply(conversation(QStringLiteral("keep%1").arg(i), {{0, QStringLiteral("filler text %1").arg(i)}}));
+            db.apply(conversation(QStringLiteral("gone"), {{0, QString::fromLatin1(secret + " question")},
+                                                           {1, QString::fromLatin1(secret + " answer")}},
+                                  {{"user", QString::fromLatin1(secret)}}));
+            db.apply(conversation(QStringLiteral("gone too"), {{0, QString::fromLatin1(secret)}}, {},
+                                  HistoryAssistant::private_));
+            db.db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            QVERIFY(fileBytes(path()).contains(secret));
+            db.remove(db.loadByUid(QStringLiteral("gone"))->id);
+            db.removeAll(HistoryAssistant::private_);
+            QCOMPARE(db.search(HistoryAssistant::smart, QString::fromLatin1(secret)).size(), 0);
+            QCOMPARE(db.list(HistoryAssistant::smart).size(), 50);
+            QVERIFY(!fileBytes(path()).contains(secret));
+            QVERIFY(!fileBytes(path() + QStringLiteral("-wal")).contains(secret));
+        }
+        QVERIFY(!fileBytes(path()).contains(secret));
+    }
+
+    void fileIsPrivateToItsOwner()
+    {
+        HistoryDatabase db = HistoryDatabase::open(path());
+        db.apply(conversation(QStringLiteral("p"), {{0, "hello"}}));
+        QCOMPARE(QFile::permissions(path()) & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(path()) & (QFile::ReadOwner | QFile::WriteOwner), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void damagedFileIsKeptAsideAndAFreshOneStarts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("{\"this is\": \"not a database\"}");
+        QByteArray header("SQLite format 3");
+        header.append('\0');
+        header.append(QByteArray(4080, '\x5a'));
+        QTest::newRow("broken header") << header;
+    }
+    void damagedFileIsKeptAsideAndAFreshOneStarts()
+    {
+        QFETCH(QByteArray, bytes);
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        QString keptAs;
+        HistoryDatabase db = HistoryDatabase::open(path(), &keptAs);
+        QVERIFY(!keptAs.isEmpty());
+        QCOMPARE(fileBytes(keptAs), bytes);
+        db.apply(conversation(QStringLiteral("new"), {{0, "works again"}}));
+        QCOMPARE(db.list(HistoryAssistant::smart).size(), 1);
+
+        QString again;
+        HistoryDatabase::open(path(), &again);
+        QVERIFY(again.isEmpty());
+    }
+
+    void migrationsCopyTheFileBeforeEachStep()
+    {
+        {
+            HistoryDatabase db = HistoryDatabase::open(path());
+            db.apply(conversation(QStringLiteral("m"), {{0, "before the change"}}));
+        }
+        std::vector<HistorySchema::Migration> steps = HistorySchema::migrations();
+        steps.push_back([](SqliteDb &db) { db.exec("ALTER TABLE conversations ADD COLUMN pinned INTEGER DEFAULT 0"); });
+        const int next = int(steps.size());
+        SqliteDb raw = SqliteDb::open(path());
+        HistorySchema::migrate(raw, path(), steps);
+        QCOMPARE(raw.scalar("PRAGMA user_version").toInt(), next);
+        const QString copy = path() + QStringLiteral(".before-v%1").arg(next);
+        QVERIFY(QFile::exists(copy));
+        SqliteDb old = SqliteDb::open(copy, true);
+        QCOMPARE(old.scalar("PRAGMA user_version").toInt(), next - 1);
+        QCOMPARE(old.scalar("SELECT title FROM conversations").toString(), QStringLiteral("before the change"));
+        QCOMPARE(raw.scalar("SELECT pinned FROM conversations").toInt(), 0);
+
+        // A file written by a newer app is refused, not rewritten.
+        QVERIFY_THROWS_EXCEPTION(SqliteError, HistorySchema::migrate(raw, path()));
+    }
+
+    void exportsOneHeadingPerSpeakerTurn()
+    {
+        StoredConversation c;
+        c.title = QStringLiteral("Rivers");
+        c.shown = {{0, "Longest river?"}, {1, "The **Nile**."}, {1, "Or the Amazon."}, {0, "Thanks"}};
+        QCOMPARE(historyMarkdown(c, "You", "Assistant"),
+                 QStringLiteral("# Rivers\n\n## You\n\nLongest river?\n\n## Assistant\n\nThe **Nile**.\n\n"
+                                "Or the Amazon.\n\n## You\n\nThanks\n\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryDatabase)
+#include "tst_history_database.moc"
