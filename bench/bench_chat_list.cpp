@@ -1,12 +1,16 @@
 // The message list's costs that must not grow with the conversation: one piece of a growing answer
 // (1 KB against 100 KB already written) and one more message (at 100 against 2,000 messages). Each
-// step includes the frame the list would draw for it.
+// step includes the frame the list would draw for it. Besides, an answer streamed from a 5 ms timer
+// into the shown list must leave no gap between ticks that a frame would miss.
 #include "feature/chat/bloc/chat_bloc.h"
 #include "feature/chat/view/components/chat_events.h"
 #include "feature/chat/view/components/massage_list.h"
 #include "support/engine_scope.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -93,7 +97,19 @@ QString paragraphBreak(Kind kind, int i)
     return i % 80 == 79 ? QStringLiteral("\n\n") : QString();
 }
 
-void liveAnswerPiece(benchmark::State &run, Kind kind)
+// The next piece of at least `size` characters: small pieces as a stream sends them, run together.
+QString nextPiece(Kind kind, int &i, qsizetype size)
+{
+    QString out;
+    do {
+        out += piece(kind, i) + paragraphBreak(kind, i);
+        ++i;
+    } while (out.size() < size);
+    return out;
+}
+
+// The argument is how much is written before; the measured piece has at least `pieceSize` characters.
+void liveAnswerPiece(benchmark::State &run, Kind kind, qsizetype pieceSize = 1)
 {
     ListBench b;
     const auto notifier = std::make_shared<TextNotifier>();
@@ -110,20 +126,68 @@ void liveAnswerPiece(benchmark::State &run, Kind kind)
     }
     b.frame();
     for (auto _ : run) {
-        notifier->append(piece(kind, i) + paragraphBreak(kind, i));
-        ++i;
+        run.PauseTiming();
+        const QString next = nextPiece(kind, i, pieceSize);
+        run.ResumeTiming();
+        notifier->append(next);
         b.frame();
     }
     run.counters["written"] = double(notifier->value().size());
 }
 
-void appendMessage(benchmark::State &run)
+// An answer fed in 1 KB pieces at 200 pieces a second to the shown list, which lays out and paints
+// between pieces as the event loop lets it; the figure is the longest time between two ticks, up to
+// 100 KB written.
+void streamAtTimerPace(benchmark::State &run, Kind kind)
+{
+    for (auto _ : run) {
+        ListBench b;
+        const auto notifier = std::make_shared<TextNotifier>();
+        ChatState streaming = b.state;
+        streaming.isTypingFromStream = true;
+        streaming.lastMassageReceive = notifier;
+        b.show(streaming);
+        notifier->append(opening(kind));
+        QEventLoop loop;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer clock;
+        qint64 longestGap = 0;
+        int i = 0;
+        int ticks = 0;
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            if (clock.isValid())
+                longestGap = std::max(longestGap, clock.nsecsElapsed());
+            clock.start();
+            notifier->append(nextPiece(kind, i, 1000));
+            ++ticks;
+            if (notifier->value().size() >= 100000)
+                loop.quit();
+        });
+        timer.start(5);
+        loop.exec();
+        run.counters["longestGapMs"] = double(longestGap) / 1e6;
+        run.counters["pieces"] = double(ticks);
+    }
+}
+
+// An answer of about six hundred characters with a heading, a list, a table and code.
+QString markdownAnswer()
+{
+    return QStringLiteral("## Result\n\nThe answer has **strong** words, *emphasis* and `inline code`.\n\n"
+                          "- first point\n- second point\n  - nested\n\n"
+                          "| Name | Value |\n|:--|--:|\n| one | 1 |\n| two | 2 |\n\n"
+                          "```cpp\nint main() { return 0; }\n```\n\nA closing line of prose to end the answer.\n");
+}
+
+void appendMessage(benchmark::State &run, bool markdown)
 {
     ListBench b;
     QList<ChatModelPtr> messages;
     const QString text = QStringLiteral("A message of about six hundred characters, as answers often are. ").repeated(9);
+    const QString answer = markdown ? markdownAnswer() : text;
     for (int i = 0; i < run.range(0); ++i)
-        messages.append(makeChatModel(text, i % 2));
+        messages.append(makeChatModel(i % 2 ? answer : text, i % 2));
     ChatState base = b.state;
     base.massagesDorvi = messages;
     b.show(base);
@@ -131,7 +195,7 @@ void appendMessage(benchmark::State &run)
         // The engine builds the longer list; the list's own work starts when the state arrives.
         run.PauseTiming();
         ChatState next = base;
-        next.massagesDorvi.append(makeChatModel(text, 1));
+        next.massagesDorvi.append(makeChatModel(answer, 1));
         run.ResumeTiming();
         b.show(next);
         b.state.scrollController->jumpToEnd();
@@ -153,7 +217,16 @@ BENCHMARK_CAPTURE(liveAnswerPiece, markdownProse, Kind::markdownProse)->Arg(1000
 BENCHMARK_CAPTURE(liveAnswerPiece, markdownFence, Kind::markdownFence)->Arg(1000)->Arg(100000);
 BENCHMARK_CAPTURE(liveAnswerPiece, markdownTable, Kind::markdownTable)->Arg(1000)->Arg(100000);
 BENCHMARK_CAPTURE(liveAnswerPiece, markdownArabicCode, Kind::markdownArabicCode)->Arg(1000)->Arg(100000);
-BENCHMARK(appendMessage)->Arg(100)->Arg(2000);
+BENCHMARK_CAPTURE(liveAnswerPiece, markdownProse1KB, Kind::markdownProse, 1000)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, markdownFence1KB, Kind::markdownFence, 1000)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, markdownTable1KB, Kind::markdownTable, 1000)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(liveAnswerPiece, markdownArabicCode1KB, Kind::markdownArabicCode, 1000)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(streamAtTimerPace, markdownProse, Kind::markdownProse)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(streamAtTimerPace, markdownFence, Kind::markdownFence)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(streamAtTimerPace, markdownTable, Kind::markdownTable)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(streamAtTimerPace, markdownArabicCode, Kind::markdownArabicCode)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(appendMessage, plain, false)->Arg(100)->Arg(2000);
+BENCHMARK_CAPTURE(appendMessage, markdown, true)->Arg(100)->Arg(2000);
 
 int main(int argc, char **argv)
 {

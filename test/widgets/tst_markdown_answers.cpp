@@ -140,7 +140,7 @@ private slots:
     void piecesEqualWhole_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name : {"prose.md", "code.md", "table.md", "arabic.md", "unsafe.md"})
+        for (const char *name : {"prose.md", "code.md", "table.md", "table_long.md", "arabic.md", "unsafe.md"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     // However the answer arrived, the finished message is the one rendered from the whole text.

@@ -40,6 +40,22 @@ QString languageOf(const QString &text, qsizetype start, qsizetype codeStart)
     return (blank < 0 ? opening : opening.first(blank)).toString();
 }
 
+// Whether whole lines (each ending in a line break) hold one with nothing but blanks.
+bool hasBlankLine(QStringView lines)
+{
+    bool blank = true;
+    for (const QChar c : lines) {
+        if (c == u'\n') {
+            if (blank)
+                return true;
+            blank = true;
+        } else if (c != u' ' && c != u'\t' && c != u'\r') {
+            blank = false;
+        }
+    }
+    return false;
+}
+
 // The direction of the first strong character, if any.
 std::optional<Qt::LayoutDirection> strongDirection(const QString &text)
 {
@@ -85,6 +101,8 @@ void MarkdownBuilder::update(const QString &text)
         showFence(text, open, std::max(codeEnd, m_chunker.fenceCodeStart()));
         return;
     }
+    if (m_chunker.openKind() == Kind::Table && growTable(text, open, text.size(), false))
+        return;
     clearTail();
     if (open < text.size())
         writeBlocks(QStringView(text).mid(open));
@@ -103,11 +121,13 @@ void MarkdownBuilder::takeClosed(const QString &text)
     for (const MarkdownChunker::Chunk &chunk : m_chunker.takeClosed()) {
         if (chunk.kind == Kind::Fence)
             showFence(text, chunk.start, codeEndOf(text, chunk.start, chunk.end));
-        else {
+        else if (chunk.kind != Kind::Table || !growTable(text, chunk.start, chunk.end, true)) {
             clearTail();
             writeBlocks(QStringView(text).mid(chunk.start, chunk.end - chunk.start));
         }
         m_fenceStart = -1;
+        m_tableStart = -1;
+        m_table = nullptr;
         markTail();
     }
 }
@@ -116,6 +136,8 @@ void MarkdownBuilder::takeClosed(const QString &text)
 void MarkdownBuilder::clearTail()
 {
     m_fenceStart = -1;
+    m_tableStart = -1;
+    m_table = nullptr;
     m_codeBlocks.resize(m_closedCodeBlocks);
     m_cursor.setPosition(m_tailStart);
     m_cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -136,12 +158,13 @@ void MarkdownBuilder::markTail()
     m_closedCodeBlocks = m_codeBlocks.size();
 }
 
-void MarkdownBuilder::writeBlocks(QStringView source)
+QTextTable *MarkdownBuilder::writeBlocks(QStringView source)
 {
     const int from = m_cursor.position();
     MarkdownWriter writer(m_cursor, m_fresh, m_style, m_codeBlocks);
     writer.write(source);
     applyDirections(from);
+    return writer.lastTable();
 }
 
 // Shows a fence's code up to `codeEnd`: already shown code is kept, only what differs at the end changes.
@@ -166,6 +189,47 @@ void MarkdownBuilder::showFence(const QString &text, qsizetype start, qsizetype 
         writer.appendCode(text.mid(codeStart + m_fenceShown, target - m_fenceShown));
     }
     m_fenceShown = target;
+}
+
+// Shows a table's rows up to `rowsEnd`: shown rows from whole lines are kept, new lines become new rows
+// and a line still arriving is shown as a last row that the next piece redoes. False when the table
+// cannot grow in place (it is not shown yet as one, or its header is not a table), so it is written whole.
+bool MarkdownBuilder::growTable(const QString &text, qsizetype start, qsizetype rowsEnd, bool closed)
+{
+    if (m_tableStart != start) {
+        const qsizetype bodyStart = m_chunker.tableBodyStart();
+        if (closed || m_chunker.scanned() < bodyStart)
+            return false;
+        clearTail();
+        m_table = writeBlocks(QStringView(text).mid(start, bodyStart - start));
+        m_tableStart = start;
+        m_tableBodyStart = bodyStart;
+        m_tableShown = bodyStart;
+        m_partialRow = false;
+        m_tableEnded = false;
+    }
+    if (!m_table)
+        return false;
+    const qsizetype wholeLines = closed ? rowsEnd : std::min(rowsEnd, m_chunker.scanned());
+    // A blank line ends the table; what follows it is the next piece.
+    m_tableEnded = m_tableEnded || hasBlankLine(QStringView(text).mid(m_tableShown, wholeLines - m_tableShown));
+    const bool partialRow = !closed && !m_tableEnded && rowsEnd > wholeLines && text[wholeLines] == u'|';
+    const qsizetype shownEnd = partialRow ? rowsEnd : wholeLines;
+    if (shownEnd > m_tableShown || m_partialRow)
+        appendRows(text, shownEnd, m_partialRow);
+    m_tableShown = wholeLines;
+    m_partialRow = partialRow;
+    return true;
+}
+
+void MarkdownBuilder::appendRows(const QString &text, qsizetype end, bool redoLast)
+{
+    const int firstNew = m_table->rows() - (redoLast ? 1 : 0);
+    MarkdownWriter writer(m_cursor, m_fresh, m_style, m_codeBlocks);
+    writer.appendTableRows(m_table, QStringView(text).mid(m_tableStart, m_tableBodyStart - m_tableStart),
+                           QStringView(text).mid(m_tableShown, end - m_tableShown), redoLast);
+    if (m_table->rows() > firstNew)
+        applyDirections(m_table->cellAt(firstNew, 0).firstPosition());
 }
 
 void MarkdownBuilder::applyDirections(int fromPosition)

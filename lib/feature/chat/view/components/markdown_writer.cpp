@@ -104,6 +104,9 @@ void MarkdownWriter::insert(const QString &text)
         m_codeText += text;
         return;
     }
+    // The header parsed again for rows added to a shown table is shown already.
+    if (m_appendTo && !inWrittenCell())
+        return;
     if (m_fresh)
         newBlock(proseBlock(), blockCharFormat());
     m_cursor.insertText(text, m_formats.isEmpty() ? blockCharFormat() : m_formats.last());
@@ -223,12 +226,33 @@ int MarkdownCallbacks::enterBlock(MD_BLOCKTYPE type, void *detail, void *userdat
         f.setTopMargin(4);
         f.setBottomMargin(6);
         f.setHeaderRowCount(int(t->head_row_count));
+        if (QTextTable *shown = w->m_appendTo) {
+            // The header is parsed again only for the shape of the rows; the new rows go below the shown ones.
+            w->m_table = shown;
+            w->m_fresh = false;
+            // A redone row is emptied in place: removing a row would merge its formats into the row above.
+            w->m_firstRow = shown->rows() - (w->m_redoLast ? 1 : 0);
+            w->m_row = w->m_firstRow - int(t->head_row_count) - 1;
+            const int missing = w->m_firstRow + int(t->body_row_count) - shown->rows();
+            if (missing > 0)
+                shown->appendRows(missing);
+            else if (missing < 0)
+                shown->removeRows(shown->rows() + missing, -missing);
+            for (int column = 0; w->m_redoLast && t->body_row_count > 0 && column < shown->columns(); ++column) {
+                const QTextTableCell cell = shown->cellAt(w->m_firstRow, column);
+                QTextCursor content = cell.firstCursorPosition();
+                content.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+                content.removeSelectedText();
+            }
+            break;
+        }
         if (w->m_fresh) {
             w->m_cursor.setBlockFormat(w->proseBlock());
             w->m_fresh = false;
         }
         w->m_table = w->m_cursor.insertTable(std::max(1, rows), columns, f);
         w->m_row = -1;
+        w->m_firstRow = 0;
         break;
     }
     case MD_BLOCK_TR:
@@ -238,7 +262,7 @@ int MarkdownCallbacks::enterBlock(MD_BLOCKTYPE type, void *detail, void *userdat
     case MD_BLOCK_TH:
     case MD_BLOCK_TD: {
         ++w->m_column;
-        if (!w->m_table || w->m_row >= w->m_table->rows() || w->m_column >= w->m_table->columns())
+        if (!w->inWrittenCell())
             break;
         w->m_cursor = w->m_table->cellAt(w->m_row, w->m_column).firstCursorPosition();
         QTextBlockFormat b;
@@ -286,12 +310,14 @@ int MarkdownCallbacks::leaveBlock(MD_BLOCKTYPE type, void *, void *userdata)
     }
     case MD_BLOCK_TH:
     case MD_BLOCK_TD:
-        if (w->m_table && w->m_row < w->m_table->rows() && w->m_column < w->m_table->columns())
+        if (w->inWrittenCell())
             w->m_formats.removeLast();
         break;
     case MD_BLOCK_TABLE:
         if (w->m_table) {
-            w->orientTable();
+            if (!w->m_appendTo)
+                w->orientTable();
+            w->m_lastTable = w->m_table;
             w->m_cursor.setPosition(w->m_table->lastPosition() + 1);
             w->m_fresh = true;
         }
@@ -387,6 +413,19 @@ void MarkdownWriter::insertProse(const QString &text)
     }
     if (at < text.size())
         insert(text.mid(at));
+}
+
+bool MarkdownWriter::inWrittenCell() const
+{
+    return m_table && m_row >= m_firstRow && m_row < m_table->rows() && m_column < m_table->columns();
+}
+
+void MarkdownWriter::appendTableRows(QTextTable *table, QStringView headerAndDelimiter, QStringView rows, bool redoLast)
+{
+    m_appendTo = table;
+    m_redoLast = redoLast;
+    write(QString(headerAndDelimiter.toString()).append(rows));
+    m_appendTo = nullptr;
 }
 
 // A table reads in the direction of its header's first strong character; each cell follows its own text.

@@ -46,6 +46,11 @@ public:
     // Starts a code block (label and empty code); its code is then grown with appendCode.
     void beginCode(const QString &language);
     void appendCode(const QString &code);
+    // Adds the body rows in `rows` to a table already shown, which was written from `headerAndDelimiter`;
+    // with `redoLast` the table's last row is written again as the first of them.
+    void appendTableRows(QTextTable *table, QStringView headerAndDelimiter, QStringView rows, bool redoLast);
+    // The last table written, if any.
+    QTextTable *lastTable() const { return m_lastTable; }
 
     QTextCharFormat blockCharFormat(int headingLevel = 0) const;
     QTextCharFormat codeFormat() const;
@@ -57,6 +62,7 @@ private:
     void insert(const QString &text);
     void insertProse(const QString &text);
     void orientTable();
+    bool inWrittenCell() const;
 
     QTextCursor &m_cursor;
     bool &m_fresh;
@@ -75,7 +81,12 @@ private:
     QString m_codeLanguage;
     QString m_codeText;
     QTextTable *m_table = nullptr;
+    QTextTable *m_appendTo = nullptr;
+    bool m_redoLast = false;
+    QTextTable *m_lastTable = nullptr;
     int m_row = -1;
+    // Rows before this one are already shown.
+    int m_firstRow = 0;
     int m_column = -1;
     QList<Qt::Alignment> m_alignments;
     QString m_imageSource;
