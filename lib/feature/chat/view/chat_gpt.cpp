@@ -322,6 +322,9 @@ ChatGPT::ChatGPT(AppContext &context, bool isPrivate, bool isCustomLibrary, QStr
     m_recorder = std::make_unique<HistoryRecorder>(store, context.scope.langKey().localeName());
     if (stored) {
         m_recorder->resume(*stored, m_bloc->state());
+        // A conversation reopens where it left off: at its last message.
+        if (m_bloc->state().scrollController)
+            m_bloc->state().scrollController->jumpToEnd();
         // No opening answer takes the focus here: the next question can be typed at once.
         QTimer::singleShot(0, this, [this] {
             if (m_bloc->state().focusNode)

@@ -7,6 +7,7 @@
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QVariantAnimation>
@@ -60,7 +61,7 @@ void MassageList::setState(const ChatState &state)
     }
     if (state.isPrivate != m_isPrivate) {
         m_isPrivate = state.isPrivate;
-        measureAll();
+        estimateAll();
     }
     const QList<ChatModelPtr> &list = state.shownMassages();
     const bool streaming = state.isTypingFromStream;
@@ -79,6 +80,8 @@ void MassageList::setState(const ChatState &state)
 
 void MassageList::syncHistory(const QList<ChatModelPtr> &list)
 {
+    const QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
     // The engine appends to a copy of its list or replaces it: the entries in common are kept.
     qsizetype common = 0;
     const qsizetype shared = std::min(list.size(), m_entries.size());
@@ -120,9 +123,14 @@ void MassageList::syncHistory(const QList<ChatModelPtr> &list)
             syncLive(nullptr, false);
         }
         Entry entry{model};
-        measure(entry);
+        // Before the list has a width, the first frame estimates everything at once.
+        if (rowWidth() == m_measuredWidth)
+            estimate(entry);
         m_entries.append(entry);
     }
+    // Messages added to a list shown at its end come into view at once.
+    if (atEnd)
+        measureLastScreen(common);
     rebuildTops(int(common));
 }
 
@@ -222,21 +230,108 @@ void MassageList::measure(Entry &entry)
 {
     const MassageDocument *doc = document(entry.model.get(), entry.model->content);
     entry.height = ChatMassageItem::rowHeight(doc->height(), entry.model->sender, m_isPrivate);
+    entry.estimated = false;
 }
 
-void MassageList::measureAll()
+void MassageList::estimate(Entry &entry) const
 {
+    const ChatModel &model = *entry.model;
+    const int width = ChatMassageItem::textWidth(rowWidth(), model.sender, m_isPrivate);
+    const int text = m_estimate.textHeight(model.content, formatOf(model) == MassageDocument::Format::markdown, width);
+    entry.height = ChatMassageItem::rowHeight(text, model.sender, m_isPrivate);
+    entry.estimated = true;
+}
+
+// A new width or mode: every height becomes a guess again, and the rows in view are measured in the
+// frame; the reader keeps their place meanwhile.
+void MassageList::estimateAll()
+{
+    const Anchor kept = anchor();
     m_measuredWidth = rowWidth();
-    for (Entry &entry : m_entries) {
-        measure(entry);
-        trimDocuments();
-    }
+    for (Entry &entry : m_entries)
+        estimate(entry);
     if (m_liveDocument) {
         m_liveDocument->setTextWidth(ChatMassageItem::textWidth(rowWidth(), 1, m_isPrivate));
+        m_liveHeight = ChatMassageItem::rowHeight(m_liveDocument->height(), 1, m_isPrivate);
         m_liveDirty = true;
     }
     rebuildTops(0);
+    // The rows are placed by the frame, once.
+    const QScopedValueRollback holdRows(m_inLayout, true);
+    updateRange();
+    restore(kept);
     schedule();
+}
+
+// The newest entries from `from` on, as many as fill a screen from the end.
+void MassageList::measureLastScreen(qsizetype from)
+{
+    if (rowWidth() != m_measuredWidth)
+        return;
+    int filled = 0;
+    for (qsizetype i = m_entries.size() - 1; i >= from && filled < viewport()->height() + measureMargin; --i) {
+        measure(m_entries[i]);
+        filled += m_entries[i].height;
+    }
+}
+
+// Rows near the view are measured; when that changes heights, the first row in view keeps its place on
+// screen (or the end stays in view), and the rows that come near through the change are measured too.
+void MassageList::measureRowsInView()
+{
+    QScrollBar *bar = verticalScrollBar();
+    for (;;) {
+        const Anchor kept = anchor();
+        const int top = bar->value() - measureMargin;
+        const int bottom = bar->value() + viewport()->height() + measureMargin;
+        int changedFrom = -1;
+        for (int i = rowAt(top); i < m_entries.size() && entryTop(i) < bottom; ++i) {
+            Entry &entry = m_entries[i];
+            if (!entry.estimated)
+                continue;
+            const int before = entry.height;
+            measure(entry);
+            if (entry.height != before && changedFrom < 0)
+                changedFrom = i;
+        }
+        if (changedFrom < 0)
+            return;
+        rebuildTops(changedFrom);
+        updateRange();
+        // A dragged handle follows the pointer: moving it under the pointer would make it jitter.
+        if (!bar->isSliderDown())
+            restore(kept);
+    }
+}
+
+int MassageList::rowAt(int y) const
+{
+    const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y - padding);
+    return std::max(0, int(it - m_tops.begin()) - 1);
+}
+
+MassageList::Anchor MassageList::anchor() const
+{
+    const QScrollBar *bar = verticalScrollBar();
+    const int value = bar->value();
+    const int row = rowAt(value);
+    // A list that fits is at its top as much as at its end: it keeps its top unless a jump is under way.
+    const bool atEnd = m_pinEnd || (bar->maximum() > 0 && value >= bar->maximum());
+    return Anchor{row, entryTop(row) - value, atEnd};
+}
+
+void MassageList::restore(const Anchor &kept)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (kept.atEnd) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    int into = -kept.offset;
+    // A row that shrank is kept in view by its last line.
+    if (into > 0)
+        into = std::min(into, std::max(0, entryHeight(kept.row) - 1));
+    bar->setValue(entryTop(kept.row) + into);
 }
 
 void MassageList::rebuildTops(int from)
@@ -284,21 +379,22 @@ void MassageList::flush()
 void MassageList::frame()
 {
     if (rowWidth() != m_measuredWidth)
-        measureAll();
+        estimateAll();
     if (m_liveDocument && m_liveDirty)
         m_liveHeight = ChatMassageItem::rowHeight(m_liveDocument->height(), 1, m_isPrivate);
     updateRange();
     if (m_jumpPending) {
         m_jumpPending = false;
+        m_pinEnd = true;
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     }
     layoutRows();
+    m_pinEnd = false;
     if (m_liveDirty) {
         m_liveDirty = false;
         if (ChatMassageItem *row = m_visible.value(int(m_entries.size())))
             row->textView()->refresh();
     }
-    trimDocuments();
     ++m_frames;
 }
 
@@ -315,16 +411,20 @@ void MassageList::layoutRows()
     if (m_inLayout)
         return;
     m_inLayout = true;
+    measureRowsInView();
+    placeRows();
+    trimDocuments();
+    m_inLayout = false;
+}
+
+void MassageList::placeRows()
+{
     const int offset = verticalScrollBar()->value();
     const int viewTop = offset;
     const int viewBottom = offset + viewport()->height();
     const int count = entryCount();
-    // The first entry whose bottom lies below the top of the view.
-    const auto firstIt = std::upper_bound(m_tops.begin(), m_tops.end(), viewTop - padding);
-    int first = std::max(0, int(firstIt - m_tops.begin()) - 1);
-
     QHash<int, ChatMassageItem *> keep;
-    for (int i = first; i < count; ++i) {
+    for (int i = rowAt(viewTop); i < count; ++i) {
         const int top = entryTop(i);
         if (top >= viewBottom)
             break;
@@ -356,7 +456,6 @@ void MassageList::layoutRows()
         m_spareRows.append(row);
     }
     m_visible = keep;
-    m_inLayout = false;
 }
 
 // Laid-out texts of messages out of view go first, oldest use first.
@@ -437,6 +536,7 @@ void MassageList::changeEvent(QEvent *event)
         }
         m_visible.clear();
         m_documents.clear();
+        m_estimate = MassageHeightEstimate(font());
         if (m_liveDocument)
             resetLive(m_notifier ? m_notifier->value() : QString());
         m_measuredWidth = -1;
