@@ -50,6 +50,9 @@ struct OpenBench {
         return 0;
     }
 
+    // How long the last open waited for the stored conversation.
+    double loadMs = 0;
+
     ChatGPT *page() const { return qobject_cast<ChatGPT *>(harness.app->navigator().currentWidget()); }
 
     // A chat page with a short conversation, as the user has one open before choosing another.
@@ -73,7 +76,10 @@ struct OpenBench {
     // The measured step: load, hand over, lay out and paint. False when the end is not what shows.
     bool open(qint64 id, int messages)
     {
+        QElapsedTimer clock;
+        clock.start();
         const std::optional<StoredConversation> loaded = QCoro::waitFor(store.load(id));
+        loadMs = double(clock.nsecsElapsed()) / 1e6;
         if (!loaded || loaded->shown.size() != messages)
             return false;
         emit page()->historyPanel()->openRequested(*loaded);
@@ -104,9 +110,11 @@ void openStoredConversation(benchmark::State &run)
     }
     std::vector<double> shortMs;
     std::vector<double> longMs;
+    std::vector<double> shortLoadMs;
+    std::vector<double> longLoadMs;
     for (auto _ : run) {
         double total = 0;
-        for (const auto &[id, messages, times] : {std::tuple{shortId, 20, &shortMs}, std::tuple{longId, 2000, &longMs}}) {
+        for (const auto &[id, messages, times, loads] : {std::tuple{shortId, 20, &shortMs, &shortLoadMs}, std::tuple{longId, 2000, &longMs, &longLoadMs}}) {
             b.startFrom();
             QElapsedTimer clock;
             clock.start();
@@ -117,6 +125,7 @@ void openStoredConversation(benchmark::State &run)
                 return;
             }
             times->push_back(ms);
+            loads->push_back(b.loadMs);
             total += ms;
         }
         run.SetIterationTime(total / 1000);
@@ -124,6 +133,8 @@ void openStoredConversation(benchmark::State &run)
     run.counters["open20Ms"] = median(shortMs);
     run.counters["open2000Ms"] = median(longMs);
     run.counters["ratio"] = median(longMs) / median(shortMs);
+    run.counters["load20Ms"] = median(shortLoadMs);
+    run.counters["load2000Ms"] = median(longLoadMs);
 }
 
 } // namespace
