@@ -101,6 +101,7 @@ private slots:
                  bar->value() + list->viewport()->height());
         QVERIFY(rowsInViewExact(f, list));
         QVERIFY(list->isEstimated(0) && list->isEstimated(1000) && list->isEstimated(1900));
+        QVERIFY(f.screenshot(QStringLiteral("chat_long_history_") + (isPrivate ? "private" : "smart")));
         // A message added while the end is shown is in view: laid out before the next frame.
         QList<ChatModelPtr> more = f.state().shownMassages();
         more.append(makeChatModel(QStringLiteral("One more question, asked after reopening"), 0));
@@ -128,6 +129,7 @@ private slots:
             QCOMPARE(list->itemAt(row)->geometry().top(), shownAt + moved);
         }
         QVERIFY(list->contentHeight() != heightAtEnd);
+        QVERIFY(f.screenshot(QStringLiteral("chat_long_history_top")));
         QCOMPARE(list->itemAt(0)->geometry().top(), MassageList::padding);
         QVERIFY(rowsInViewExact(f, list));
         QCOMPARE(bar->maximum(), list->contentHeight() - list->viewport()->height());

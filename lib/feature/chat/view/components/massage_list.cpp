@@ -123,11 +123,13 @@ void MassageList::syncHistory(const QList<ChatModelPtr> &list)
             syncLive(nullptr, false);
         }
         Entry entry{model};
-        // Before the list has a width, the first frame estimates everything at once.
         if (rowWidth() == m_measuredWidth)
             estimate(entry);
         m_entries.append(entry);
     }
+    // At a width not yet taken, the next frame estimates every entry at once.
+    if (rowWidth() != m_measuredWidth)
+        m_measuredWidth = -1;
     // Messages added to a list shown at its end come into view at once.
     if (atEnd)
         measureLastScreen(common);
