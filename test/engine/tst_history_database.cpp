@@ -234,6 +234,34 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqliteError, HistorySchema::migrate(raw, path()));
     }
 
+    void anOlderFileIsStillSearchedAfterItsIndexIsRebuilt()
+    {
+        {
+            SqliteDb v1 = SqliteDb::open(path());
+            HistorySchema::migrate(v1, path(), {HistorySchema::migrations().front()});
+            v1.exec("INSERT INTO conversations(id, uid, assistant, title, created_at, updated_at)"
+                    " VALUES(7, 'old', 'smart', 'photosynthesis', 1, 1);"
+                    "INSERT INTO shown_messages(id, conversation_id, position, sender, content)"
+                    " VALUES(70, 7, 0, 0, 'photosynthesis explained');");
+            v1.prepare("INSERT INTO message_index(rowid, body) VALUES(70, ?)")
+                .bindAll({QStringLiteral("photosynthesis explained ") + QString::fromUtf8("مرحبا")})
+                .run();
+        }
+        HistoryDatabase db = HistoryDatabase::open(path());
+        QCOMPARE(db.db().scalar("PRAGMA user_version").toInt(), int(HistorySchema::migrations().size()));
+        QVERIFY(QFile::exists(path() + QStringLiteral(".before-v2")));
+        for (const QString &typed : {QStringLiteral("p"), QStringLiteral("ph"), QStringLiteral("phot"),
+                                     QStringLiteral("photosyn"), QStringLiteral("explained"), QString::fromUtf8("مَرْ")}) {
+            const QList<ConversationSummary> hits = db.search(HistoryAssistant::smart, typed);
+            QCOMPARE(hits.size(), 1);
+            QCOMPARE(hits.first().id, 7);
+            QVERIFY(hits.first().snippet.contains(HistoryDatabase::matchStart));
+        }
+        QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("phx")).size(), 0);
+        db.apply(conversation(QStringLiteral("new"), {{0, "photons"}}));
+        QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("phot")).size(), 2);
+    }
+
     void exportsOneHeadingPerSpeakerTurn()
     {
         StoredConversation c;

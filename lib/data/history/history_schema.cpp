@@ -37,11 +37,22 @@ void firstLayout(SqliteDb &db)
             "CREATE VIRTUAL TABLE message_index USING fts5(body, tokenize='unicode61 remove_diacritics 2');");
 }
 
+// Short prefixes of common words ("t", "th", "the") match most messages: without an index of their
+// own, each search merges all their rows before taking the newest. The index is rebuilt from the old one.
+void prefixIndex(SqliteDb &db)
+{
+    db.exec("CREATE VIRTUAL TABLE message_index_prefixed USING fts5(body,"
+            " tokenize='unicode61 remove_diacritics 2', prefix='1 2 3 4');"
+            "INSERT INTO message_index_prefixed(rowid, body) SELECT rowid, body FROM message_index;"
+            "DROP TABLE message_index;"
+            "ALTER TABLE message_index_prefixed RENAME TO message_index;");
+}
+
 } // namespace
 
 const std::vector<Migration> &migrations()
 {
-    static const std::vector<Migration> steps{firstLayout};
+    static const std::vector<Migration> steps{firstLayout, prefixIndex};
     return steps;
 }
 
