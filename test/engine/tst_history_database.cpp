@@ -217,6 +217,8 @@ private slots:
             HistoryDatabase db = HistoryDatabase::open(path());
             db.apply(conversation(QStringLiteral("m"), {{0, "before the change"}}));
         }
+        // A fresh file had nothing to keep.
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.before-v*")}, QDir::Files), QStringList());
         std::vector<HistorySchema::Migration> steps = HistorySchema::migrations();
         steps.push_back([](SqliteDb &db) { db.exec("ALTER TABLE conversations ADD COLUMN pinned INTEGER DEFAULT 0"); });
         const int next = int(steps.size());

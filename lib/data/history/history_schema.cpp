@@ -61,8 +61,9 @@ void migrate(SqliteDb &db, const QString &path, const std::vector<Migration> &st
     const int current = db.scalar("PRAGMA user_version").toInt();
     if (current > int(steps.size()))
         throw SqliteError(SQLITE_ERROR, QStringLiteral("the history file is of a newer version (%1)").arg(current));
+    // Asked once: a fresh file gains its layout in several steps with nothing to keep a copy of.
+    const bool holdsData = db.scalar("SELECT count(*) FROM sqlite_master").toInt() > 0;
     for (int next = current + 1; next <= int(steps.size()); ++next) {
-        const bool holdsData = db.scalar("SELECT count(*) FROM sqlite_master").toInt() > 0;
         if (holdsData) {
             db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
             const QString copy = path + QStringLiteral(".before-v%1").arg(next);
