@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <map>
@@ -312,7 +313,7 @@ void streamWithSaving(benchmark::State &run)
     for (auto _ : run) {
         ChatFixture chat(standIn.baseUrl(), QStringLiteral("en"));
         HistoryStore store(QDir(chat.env.folder()).filePath(QStringLiteral("conversations.sqlite")));
-        int commits = 0;
+        std::atomic<int> commits = 0;
         store.setBeforeCommit([&commits, commitDelayMs] {
             ++commits;
             QThread::msleep(commitDelayMs);
@@ -332,13 +333,24 @@ void streamWithSaving(benchmark::State &run)
             return;
         }
         Writer writer;
+        // One short answer in each language first: the first text of a script loads its fonts.
+        for (int language = 0; language < 4; ++language) {
+            chat.bloc->add(SendMassage{.content = writer.message(language, 10, 10)});
+            if (!chat.waitForMessages(3 + 2 * language, 60000)) {
+                run.SkipWithError("a warm-up answer did not arrive");
+                return;
+            }
+        }
+        const int before = int(chat.state().massagesDorvi.size());
+        QCoro::waitFor(store.settled());
+        const int commitsBefore = commits;
         GapWatch gaps;
         QElapsedTimer clock;
         clock.start();
         for (int round = 0; round < rounds; ++round) {
             // The stand-in answers with the question's words, one piece each.
             chat.bloc->add(SendMassage{.content = writer.message(round % 4, 100, 100)});
-            if (!chat.waitForMessages(1 + 2 * (round + 1), 60000)) {
+            if (!chat.waitForMessages(before + 2 * (round + 1), 60000)) {
                 run.SkipWithError("an answer did not arrive");
                 return;
             }
@@ -349,7 +361,8 @@ void streamWithSaving(benchmark::State &run)
         QCoro::waitFor(store.settled());
         run.counters["longestGapMs"] = longest;
         run.counters["busiestGapMs"] = busiest;
-        run.counters["commits"] = commits;
+        run.counters["commits"] = commits - commitsBefore;
+        run.counters["answers"] = rounds;
         run.counters["streamedS"] = streamedMs / 1000.0;
         run.counters["piecesPerS"] = rounds * 100 / (streamedMs / 1000.0);
     }
