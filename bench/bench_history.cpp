@@ -145,7 +145,7 @@ struct Writer {
 
 constexpr int messagesPerConversation = 100;
 // Raised when the messages written change, so older cached files are not reused.
-constexpr int fixtureVersion = 2;
+constexpr int fixtureVersion = 3;
 
 // Writes `conversations` conversations of 100 messages in one transaction with the rows the app writes.
 void buildFixture(const QString &path, int conversations)

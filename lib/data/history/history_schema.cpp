@@ -37,12 +37,12 @@ void firstLayout(SqliteDb &db)
             "CREATE VIRTUAL TABLE message_index USING fts5(body, tokenize='unicode61 remove_diacritics 2');");
 }
 
-// Short prefixes of common words ("t", "th", "the") match most messages: without an index of their
+// Prefixes of common words ("t", "th", "the") match most messages: without an index of their
 // own, each search merges all their rows before taking the newest. The index is rebuilt from the old one.
 void prefixIndex(SqliteDb &db)
 {
     db.exec("CREATE VIRTUAL TABLE message_index_prefixed USING fts5(body,"
-            " tokenize='unicode61 remove_diacritics 2', prefix='1 2 3 4');"
+            " tokenize='unicode61 remove_diacritics 2', prefix='1 2 3 4 5 6');"
             "INSERT INTO message_index_prefixed(rowid, body) SELECT rowid, body FROM message_index;"
             "DROP TABLE message_index;"
             "ALTER TABLE message_index_prefixed RENAME TO message_index;");
