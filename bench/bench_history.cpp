@@ -22,7 +22,6 @@
 #include <QTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
