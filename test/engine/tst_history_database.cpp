@@ -217,6 +217,8 @@ private slots:
             HistoryDatabase db = HistoryDatabase::open(path());
             db.apply(conversation(QStringLiteral("m"), {{0, "before the change"}}));
         }
+        // A fresh file had nothing to keep.
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.before-v*")}, QDir::Files), QStringList());
         std::vector<HistorySchema::Migration> steps = HistorySchema::migrations();
         steps.push_back([](SqliteDb &db) { db.exec("ALTER TABLE conversations ADD COLUMN pinned INTEGER DEFAULT 0"); });
         const int next = int(steps.size());
@@ -232,6 +234,34 @@ private slots:
 
         // A file written by a newer app is refused, not rewritten.
         QVERIFY_THROWS_EXCEPTION(SqliteError, HistorySchema::migrate(raw, path()));
+    }
+
+    void anOlderFileIsStillSearchedAfterItsIndexIsRebuilt()
+    {
+        {
+            SqliteDb v1 = SqliteDb::open(path());
+            HistorySchema::migrate(v1, path(), {HistorySchema::migrations().front()});
+            v1.exec("INSERT INTO conversations(id, uid, assistant, title, created_at, updated_at)"
+                    " VALUES(7, 'old', 'smart', 'photosynthesis', 1, 1);"
+                    "INSERT INTO shown_messages(id, conversation_id, position, sender, content)"
+                    " VALUES(70, 7, 0, 0, 'photosynthesis explained');");
+            v1.prepare("INSERT INTO message_index(rowid, body) VALUES(70, ?)")
+                .bindAll({QStringLiteral("photosynthesis explained ") + QString::fromUtf8("مرحبا")})
+                .run();
+        }
+        HistoryDatabase db = HistoryDatabase::open(path());
+        QCOMPARE(db.db().scalar("PRAGMA user_version").toInt(), int(HistorySchema::migrations().size()));
+        QVERIFY(QFile::exists(path() + QStringLiteral(".before-v2")));
+        for (const QString &typed : {QStringLiteral("p"), QStringLiteral("ph"), QStringLiteral("phot"),
+                                     QStringLiteral("photosyn"), QStringLiteral("explained"), QString::fromUtf8("مَرْ")}) {
+            const QList<ConversationSummary> hits = db.search(HistoryAssistant::smart, typed);
+            QCOMPARE(hits.size(), 1);
+            QCOMPARE(hits.first().id, 7);
+            QVERIFY(hits.first().snippet.contains(HistoryDatabase::matchStart));
+        }
+        QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("phx")).size(), 0);
+        db.apply(conversation(QStringLiteral("new"), {{0, "photons"}}));
+        QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("phot")).size(), 2);
     }
 
     void exportsOneHeadingPerSpeakerTurn()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <sqlite3.h>
 
 QString historyAssistantName(HistoryAssistant assistant)
@@ -178,21 +179,50 @@ QList<ConversationSummary> HistoryDatabase::search(HistoryAssistant assistant, c
     const QString query = HistoryText::ftsQuery(typed);
     if (query.isEmpty())
         return {};
-    // Newest matching messages first, bounded, so a common word costs the same in any size of file.
-    SqliteStatement rows = m_db.prepare(
-        "SELECT c.id, c.title, c.updated_at, snippet(message_index, 0, char(57344), char(57345), '…', 12)"
-        " FROM message_index JOIN shown_messages m ON m.id = message_index.rowid"
-        " JOIN conversations c ON c.id = m.conversation_id"
-        " WHERE message_index MATCH ? AND c.assistant = ? ORDER BY message_index.rowid DESC LIMIT ?");
-    rows.bindAll({query, historyAssistantName(assistant), limit});
     QList<ConversationSummary> out;
-    QHash<qint64, int> seen;
-    while (rows.step()) {
-        const qint64 id = rows.integer(0);
-        if (seen.contains(id))
-            continue;
-        seen.insert(id, int(out.size()));
-        out.append({id, rows.text(1), fromMs(rows.integer(2)), rows.text(3)});
+    m_db.exec("BEGIN");
+    try {
+        // Newest matching messages first, bounded, so a common word costs the same in any size of file.
+        SqliteStatement rows = m_db.prepare(
+            "SELECT c.id, c.title, c.updated_at, message_index.rowid"
+            " FROM message_index JOIN shown_messages m ON m.id = message_index.rowid"
+            " JOIN conversations c ON c.id = m.conversation_id"
+            " WHERE message_index MATCH ? AND c.assistant = ? ORDER BY message_index.rowid DESC LIMIT ?");
+        rows.bindAll({query, historyAssistantName(assistant), limit});
+        QList<qint64> newestMatch;
+        QSet<qint64> seen;
+        while (rows.step()) {
+            const qint64 id = rows.integer(0);
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            out.append({id, rows.text(1), fromMs(rows.integer(2)), {}});
+            newestMatch.append(rows.integer(3));
+        }
+        // A snippet costs a pass over its message: one per conversation shown, not one per match. The
+        // second pass walks only the rows the first one read (the plus keeps the list from becoming one
+        // lookup per row, each of which would merge a prefix again).
+        if (!out.isEmpty()) {
+            QStringList chosen;
+            for (qint64 rowid : newestMatch)
+                chosen.append(QString::number(rowid));
+            SqliteStatement snippets = m_db.prepare(
+                "SELECT rowid, snippet(message_index, 0, char(57344), char(57345), '…', 12) FROM message_index"
+                " WHERE message_index MATCH ? AND rowid BETWEEN ? AND ?"
+                " AND +rowid IN (SELECT value FROM json_each(?))");
+            snippets.bindAll({query, *std::min_element(newestMatch.begin(), newestMatch.end()),
+                              *std::max_element(newestMatch.begin(), newestMatch.end()),
+                              QLatin1Char('[') + chosen.join(QLatin1Char(',')) + QLatin1Char(']')});
+            QHash<qint64, QString> byRow;
+            while (snippets.step())
+                byRow.insert(snippets.integer(0), snippets.text(1));
+            for (qsizetype i = 0; i < out.size(); ++i)
+                out[i].snippet = byRow.value(newestMatch[i]);
+        }
+        m_db.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.updated > b.updated; });
     return out;

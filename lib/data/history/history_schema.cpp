@@ -37,11 +37,22 @@ void firstLayout(SqliteDb &db)
             "CREATE VIRTUAL TABLE message_index USING fts5(body, tokenize='unicode61 remove_diacritics 2');");
 }
 
+// Prefixes of common words ("t", "th", "the") match most messages: without an index of their
+// own, each search merges all their rows before taking the newest. The index is rebuilt from the old one.
+void prefixIndex(SqliteDb &db)
+{
+    db.exec("CREATE VIRTUAL TABLE message_index_prefixed USING fts5(body,"
+            " tokenize='unicode61 remove_diacritics 2', prefix='1 2 3 4 5 6');"
+            "INSERT INTO message_index_prefixed(rowid, body) SELECT rowid, body FROM message_index;"
+            "DROP TABLE message_index;"
+            "ALTER TABLE message_index_prefixed RENAME TO message_index;");
+}
+
 } // namespace
 
 const std::vector<Migration> &migrations()
 {
-    static const std::vector<Migration> steps{firstLayout};
+    static const std::vector<Migration> steps{firstLayout, prefixIndex};
     return steps;
 }
 
@@ -50,8 +61,9 @@ void migrate(SqliteDb &db, const QString &path, const std::vector<Migration> &st
     const int current = db.scalar("PRAGMA user_version").toInt();
     if (current > int(steps.size()))
         throw SqliteError(SQLITE_ERROR, QStringLiteral("the history file is of a newer version (%1)").arg(current));
+    // Asked once: a fresh file gains its layout in several steps with nothing to keep a copy of.
+    const bool holdsData = db.scalar("SELECT count(*) FROM sqlite_master").toInt() > 0;
     for (int next = current + 1; next <= int(steps.size()); ++next) {
-        const bool holdsData = db.scalar("SELECT count(*) FROM sqlite_master").toInt() > 0;
         if (holdsData) {
             db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
             const QString copy = path + QStringLiteral(".before-v%1").arg(next);
