@@ -205,6 +205,7 @@ bool MarkdownBuilder::growTable(const QString &text, qsizetype start, qsizetype 
         m_tableStart = start;
         m_tableBodyStart = bodyStart;
         m_tableShown = bodyStart;
+        m_tableBodyRows = 0;
         m_partialRow = false;
         m_tableEnded = false;
     }
@@ -224,12 +225,14 @@ bool MarkdownBuilder::growTable(const QString &text, qsizetype start, qsizetype 
 
 void MarkdownBuilder::appendRows(const QString &text, qsizetype end, bool redoLast)
 {
-    const int firstNew = m_table->rows() - (redoLast ? 1 : 0);
+    // New rows start in the redone row, or where the last run ends.
+    const int firstNew = redoLast ? m_table->cellAt(m_table->rows() - 1, 0).firstPosition() : m_table->lastPosition();
     MarkdownWriter writer(m_cursor, m_fresh, m_style, m_codeBlocks);
-    writer.appendTableRows(m_table, QStringView(text).mid(m_tableStart, m_tableBodyStart - m_tableStart),
+    writer.appendTableRows(m_table, m_tableBodyRows, QStringView(text).mid(m_tableStart, m_tableBodyStart - m_tableStart),
                            QStringView(text).mid(m_tableShown, end - m_tableShown), redoLast);
-    if (m_table->rows() > firstNew)
-        applyDirections(m_table->cellAt(firstNew, 0).firstPosition());
+    m_table = writer.lastTable();
+    m_tableBodyRows = writer.lastTableBodyRows();
+    applyDirections(firstNew);
 }
 
 void MarkdownBuilder::applyDirections(int fromPosition)
