@@ -450,7 +450,8 @@ int MarkdownWriter::rowInRun(int bodyRow) const
     return bodyRow % tableRunRows + (bodyRow < tableRunRows ? m_headRows : 0);
 }
 
-// The next run of a long table goes right below the last, in its formats without the space between them.
+// The next run of a long table goes right below the last, in its formats. A block always stands between
+// two tables: it is made as flat as it can be, and the run moves up over what is left of the seam.
 void MarkdownWriter::startRun(int run)
 {
     if (run == 1)
@@ -460,14 +461,18 @@ void MarkdownWriter::startRun(int run)
     QTextTableFormat above = format;
     above.setBottomMargin(0);
     previous->setFormat(above);
-    format.setTopMargin(0);
+    constexpr int seam = 4;
+    format.setTopMargin(-seam);
     format.setHeaderRowCount(0);
 
     QTextCursor between(previous->document());
     between.setPosition(previous->lastPosition() + 1);
     QTextBlockFormat joint;
-    joint.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    joint.setLineHeight(1, QTextBlockFormat::FixedHeight);
     between.setBlockFormat(joint);
+    QTextCharFormat tiny;
+    tiny.setProperty(QTextFormat::FontPixelSize, 1);
+    between.setBlockCharFormat(tiny);
     m_table = between.insertTable(std::min(tableRunRows, m_bodyRows - run * tableRunRows), previous->columns(), format);
     m_run = run;
     // Runs meet on one line, drawn by the run above.
