@@ -247,7 +247,9 @@ int MarkdownCallbacks::enterBlock(MD_BLOCKTYPE type, void *detail, void *userdat
         f.setBorder(1);
         f.setBorderBrush(w->m_style.tableBorder);
         f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        f.setBorderCollapse(true);
+        // Each cell draws its own border: Qt works a collapsed border out from the neighbouring cells,
+        // looked up anew for each edge, which made up most of a growing table's layout and drawing.
+        f.setBorderCollapse(false);
         f.setCellPadding(4);
         f.setCellSpacing(0);
         f.setTopMargin(4);
