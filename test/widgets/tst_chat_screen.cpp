@@ -58,6 +58,22 @@ QList<ChatModelPtr> markdownConversation(const QString &lang)
                           1)};
 }
 
+// An answer with a table long enough to be shown in several runs.
+QList<ChatModelPtr> longTableConversation(const QString &lang)
+{
+    const bool ar = lang == QLatin1String("ar");
+    QString table = ar ? QStringLiteral("| # | المدينة | السكان | ملاحظة |\n|--:|:--|--:|:--|\n")
+                       : QStringLiteral("| # | City | Population | Note |\n|--:|:--|--:|:--|\n");
+    const QStringList cities = ar ? QStringList{QStringLiteral("القاهرة"), QStringLiteral("Accra"), QStringLiteral("إسطنبول"), QStringLiteral("Kumasi")}
+                                  : QStringList{QStringLiteral("Cairo"), QStringLiteral("Accra"), QStringLiteral("Istanbul"), QStringLiteral("Kumasi")};
+    const QStringList notes = ar ? QStringList{QStringLiteral("عاصمة"), QStringLiteral("`coastal`"), QStringLiteral("مدينة كبيرة على مضيق البوسفور بين قارتين"), QString()}
+                                 : QStringList{QStringLiteral("capital"), QStringLiteral("`coastal`"), QStringLiteral("a large city on the Bosphorus between two continents"), QString()};
+    for (int row = 1; row <= 40; ++row)
+        table += QStringLiteral("| %1 | %2 | %3 | %4 |\n").arg(row).arg(cities[row % 4]).arg(row * 104729 % 9000000).arg(notes[row % 4]);
+    return {makeChatModel(ar ? QStringLiteral("أعطني جدولاً طويلاً") : QStringLiteral("Give me a long table"), 0),
+            makeChatModel(table + (ar ? QStringLiteral("\nنهاية الجدول.") : QStringLiteral("\nEnd of the table.")), 1)};
+}
+
 QMap<int, QList<RoutesLibrary>> libraryMenu()
 {
     return {{1,
@@ -310,7 +326,8 @@ private slots:
         QTest::addColumn<QString>("mode");
         for (const QString lang : {QStringLiteral("ar"), QStringLiteral("en")})
             for (const QString mode : {QStringLiteral("smart"), QStringLiteral("private"), QStringLiteral("library"),
-                                       QStringLiteral("streaming"), QStringLiteral("recording"), QStringLiteral("markdown")})
+                                       QStringLiteral("streaming"), QStringLiteral("recording"), QStringLiteral("markdown"),
+                                       QStringLiteral("markdown_table")})
                 QTest::addRow("%s_%s", qPrintable(mode), qPrintable(lang)) << lang << mode;
     }
     void screenshots()
@@ -330,6 +347,8 @@ private slots:
             }));
         } else if (mode == QLatin1String("markdown")) {
             f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = markdownConversation(lang); }));
+        } else if (mode == QLatin1String("markdown_table")) {
+            f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = longTableConversation(lang); }));
         } else if (mode == QLatin1String("streaming")) {
             f.standIn.setFault(QStringLiteral("/v1/chat/completions"), QStringLiteral("never-finish"));
             const QString sentence = ar ? QStringLiteral("هذه جملة طويلة من إجابة تكتب الآن كلمة بعد كلمة. ")

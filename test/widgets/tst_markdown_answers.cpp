@@ -70,7 +70,7 @@ void dumpFrame(QTextFrame *frame, QString &out)
                 for (int r = 0; r < table->rows(); ++r)
                     for (int c = 0; c < table->columns(); ++c) {
                         const QTextTableCell cell = table->cellAt(r, c);
-                        out += QStringLiteral(" cell %1,%2\n").arg(r).arg(c);
+                        out += QStringLiteral(" cell %1,%2 ").arg(r).arg(c) + describe(cell.format()) + u'\n';
                         for (auto cit = cell.begin(); !cit.atEnd(); ++cit)
                             dumpBlock(cit.currentBlock(), out);
                     }
@@ -168,6 +168,58 @@ private slots:
                 cuts.append(at);
             QCOMPARE(renderedInPieces(text, cuts), expected);
         }
+    }
+
+    // A long table is shown as runs of a bounded number of rows that line up as one: the header only in
+    // the first, every row once and in order, and the same column widths in every run, taken from the
+    // rows before the first cut whatever comes after it.
+    void longTableIsRunsThatLineUp()
+    {
+        const auto tablesOf = [](const QString &source) {
+            MassageDocument document(messageFont(), source, MassageDocument::Format::markdown);
+            QList<QTextTableFormat> formats;
+            QStringList rows;
+            for (auto it = document.document().rootFrame()->begin(); !it.atEnd(); ++it) {
+                auto *table = qobject_cast<QTextTable *>(it.currentFrame());
+                if (!table)
+                    continue;
+                formats.append(table->format());
+                [&] { QVERIFY(table->rows() <= MarkdownWriter::tableRunRows + (formats.size() == 1 ? 1 : 0)); }();
+                for (int r = 0; r < table->rows(); ++r) {
+                    const QTextTableCell cell = table->cellAt(r, 0);
+                    rows.append(document.textBetween(cell.firstPosition(), cell.lastPosition()));
+                }
+            }
+            return std::pair{formats, rows};
+        };
+        const int count = 2 * MarkdownWriter::tableRunRows + 3;
+        QString source = QStringLiteral("| n | text |\n|---|---|\n");
+        for (int row = 1; row <= count; ++row)
+            source += QStringLiteral("| %1 | %2 |\n").arg(row).arg(QStringLiteral("word ").repeated(row % 5 + 1));
+        const auto [formats, rows] = tablesOf(source);
+        QCOMPARE(formats.size(), 3);
+        QStringList expected{QStringLiteral("n")};
+        for (int row = 1; row <= count; ++row)
+            expected.append(QString::number(row));
+        QCOMPARE(rows, expected);
+        QCOMPARE(formats[0].headerRowCount(), 1);
+        QCOMPARE(formats[0].columnWidthConstraints().size(), 2);
+        for (const QTextTableFormat &format : formats)
+            QCOMPARE(format.columnWidthConstraints(), formats[0].columnWidthConstraints());
+        QCOMPARE(formats[0].bottomMargin(), 0.0);
+        QVERIFY(formats[1].topMargin() <= 0);
+        QVERIFY(formats[2].bottomMargin() > 0);
+
+        const QString longerLater = source + QStringLiteral("| last | %1 |\n").arg(QStringLiteral("long ").repeated(40));
+        QCOMPARE(tablesOf(longerLater).first.first().columnWidthConstraints(), formats[0].columnWidthConstraints());
+        // Every run reads in the header's direction.
+        QString arabic = QStringLiteral("| # | \u0627\u0633\u0645 |\n|---|---|\n");
+        for (int row = 1; row <= count; ++row)
+            arabic += QStringLiteral("| %1 | x |\n").arg(row);
+        for (const QTextTableFormat &format : tablesOf(arabic).first)
+            QCOMPARE(format.layoutDirection(), Qt::RightToLeft);
+        // A short table keeps the widths its own cells ask for.
+        QVERIFY(tablesOf(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n")).first.first().columnWidthConstraints().isEmpty());
     }
 
     void codeBlocksKeepTheirCodeExactly()

@@ -1,5 +1,6 @@
 #include "markdown_builder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 
 namespace {
@@ -70,12 +71,42 @@ std::optional<Qt::LayoutDirection> strongDirection(const QString &text)
     return std::nullopt;
 }
 
+// Finding and loading a font takes tens of milliseconds the first time: the fonts answers use, with
+// the fallback for Arabic, are loaded with the first document, before any piece has to be shown.
+void loadFonts(MarkdownWriter &writer, const QFont &font)
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    QTextDocument sample;
+    sample.setDefaultFont(font);
+    QTextCursor cursor(&sample);
+    QList<QTextCharFormat> formats{writer.blockCharFormat(), writer.codeFormat()};
+    for (int level = 1; level <= 4; ++level)
+        formats.append(writer.blockCharFormat(level));
+    for (const bool bold : {false, true})
+        for (const bool italic : {false, true}) {
+            QTextCharFormat format = writer.blockCharFormat();
+            format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+            format.setFontItalic(italic);
+            formats.append(format);
+        }
+    for (const QTextCharFormat &format : formats)
+        cursor.insertText(QStringLiteral("Aa 1 \u0639\u0631\u0628\u064A "), format);
+    sample.setTextWidth(400);
+    sample.documentLayout()->documentSize();
+}
+
 } // namespace
 
 MarkdownBuilder::MarkdownBuilder(QTextDocument &document, MarkdownStyle style)
     : m_document(document), m_style(std::move(style)), m_cursor(&document)
 {
     m_document.setIndentWidth(20);
+    bool unused = false;
+    MarkdownWriter writer(m_cursor, unused, m_style, m_codeBlocks);
+    loadFonts(writer, m_style.font);
 }
 
 namespace {
@@ -205,6 +236,7 @@ bool MarkdownBuilder::growTable(const QString &text, qsizetype start, qsizetype 
         m_tableStart = start;
         m_tableBodyStart = bodyStart;
         m_tableShown = bodyStart;
+        m_tableBodyRows = 0;
         m_partialRow = false;
         m_tableEnded = false;
     }
@@ -224,12 +256,14 @@ bool MarkdownBuilder::growTable(const QString &text, qsizetype start, qsizetype 
 
 void MarkdownBuilder::appendRows(const QString &text, qsizetype end, bool redoLast)
 {
-    const int firstNew = m_table->rows() - (redoLast ? 1 : 0);
+    // New rows start in the redone row, or where the last run ends.
+    const int firstNew = redoLast ? m_table->cellAt(m_table->rows() - 1, 0).firstPosition() : m_table->lastPosition();
     MarkdownWriter writer(m_cursor, m_fresh, m_style, m_codeBlocks);
-    writer.appendTableRows(m_table, QStringView(text).mid(m_tableStart, m_tableBodyStart - m_tableStart),
+    writer.appendTableRows(m_table, m_tableBodyRows, QStringView(text).mid(m_tableStart, m_tableBodyStart - m_tableStart),
                            QStringView(text).mid(m_tableShown, end - m_tableShown), redoLast);
-    if (m_table->rows() > firstNew)
-        applyDirections(m_table->cellAt(firstNew, 0).firstPosition());
+    m_table = writer.lastTable();
+    m_tableBodyRows = writer.lastTableBodyRows();
+    applyDirections(firstNew);
 }
 
 void MarkdownBuilder::applyDirections(int fromPosition)

@@ -46,12 +46,13 @@ private:
     // The open fence shown so far: where it starts in the text and how much of its code is shown.
     qsizetype m_fenceStart = -1;
     qsizetype m_fenceShown = 0;
-    // The open table shown so far: where it starts in the text, up to where its rows are shown, and
-    // whether its last row is a line still arriving.
+    // The open table shown so far: its last run, where it starts in the text, up to where its rows are
+    // shown, how many body rows it has, and whether its last row is a line still arriving.
     QPointer<QTextTable> m_table;
     qsizetype m_tableStart = -1;
     qsizetype m_tableBodyStart = 0;
     qsizetype m_tableShown = 0;
+    int m_tableBodyRows = 0;
     bool m_partialRow = false;
     bool m_tableEnded = false;
     std::optional<Qt::LayoutDirection> m_forced;

@@ -214,51 +214,74 @@ int MarkdownCallbacks::enterBlock(MD_BLOCKTYPE type, void *detail, void *userdat
     }
     case MD_BLOCK_TABLE: {
         const auto *t = static_cast<MD_BLOCK_TABLE_DETAIL *>(detail);
-        const int rows = int(t->head_row_count + t->body_row_count);
-        const int columns = int(std::max(1u, t->col_count));
-        QTextTableFormat f;
-        f.setBorder(1);
-        f.setBorderBrush(w->m_style.tableBorder);
-        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        f.setBorderCollapse(true);
-        f.setCellPadding(4);
-        f.setCellSpacing(0);
-        f.setTopMargin(4);
-        f.setBottomMargin(6);
-        f.setHeaderRowCount(int(t->head_row_count));
+        const int bodyRows = int(t->body_row_count);
+        w->m_headRows = int(t->head_row_count);
+        w->m_tableRow = -1;
+        w->m_bodyRow = -1;
+        w->m_row = -1;
         if (QTextTable *shown = w->m_appendTo) {
             // The header is parsed again only for the shape of the rows; the new rows go below the shown ones.
             w->m_table = shown;
             w->m_fresh = false;
+            w->m_firstBodyRow = w->m_appendBodyRows - (w->m_redoLast ? 1 : 0);
+            w->m_bodyRows = w->m_firstBodyRow + bodyRows;
+            w->m_run = w->m_appendBodyRows > 0 ? (w->m_appendBodyRows - 1) / MarkdownWriter::tableRunRows : 0;
+            const int runStart = w->m_run * MarkdownWriter::tableRunRows;
+            const int wanted = std::max(1, (w->m_run == 0 ? w->m_headRows : 0)
+                                               + std::clamp(w->m_bodyRows - runStart, 0, MarkdownWriter::tableRunRows));
             // A redone row is emptied in place: removing a row would merge its formats into the row above.
-            w->m_firstRow = shown->rows() - (w->m_redoLast ? 1 : 0);
-            w->m_row = w->m_firstRow - int(t->head_row_count) - 1;
-            const int missing = w->m_firstRow + int(t->body_row_count) - shown->rows();
-            if (missing > 0)
-                shown->appendRows(missing);
-            else if (missing < 0)
-                shown->removeRows(shown->rows() + missing, -missing);
-            for (int column = 0; w->m_redoLast && t->body_row_count > 0 && column < shown->columns(); ++column) {
-                const QTextTableCell cell = shown->cellAt(w->m_firstRow, column);
+            const int redone = w->rowInRun(w->m_firstBodyRow);
+            if (wanted > shown->rows())
+                shown->appendRows(wanted - shown->rows());
+            else if (wanted < shown->rows())
+                shown->removeRows(wanted, shown->rows() - wanted);
+            for (int column = 0; w->m_redoLast && bodyRows > 0 && column < shown->columns(); ++column) {
+                const QTextTableCell cell = shown->cellAt(redone, column);
                 QTextCursor content = cell.firstCursorPosition();
                 content.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
                 content.removeSelectedText();
             }
             break;
         }
+        QTextTableFormat f;
+        f.setBorder(1);
+        f.setBorderBrush(w->m_style.tableBorder);
+        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        // Each cell draws its own border: Qt works a collapsed border out from the neighbouring cells,
+        // looked up anew for each edge, which made up most of a growing table's layout and drawing.
+        f.setBorderCollapse(false);
+        f.setCellPadding(4);
+        f.setCellSpacing(0);
+        f.setTopMargin(4);
+        f.setBottomMargin(6);
+        f.setHeaderRowCount(w->m_headRows);
         if (w->m_fresh) {
             w->m_cursor.setBlockFormat(w->proseBlock());
             w->m_fresh = false;
         }
-        w->m_table = w->m_cursor.insertTable(std::max(1, rows), columns, f);
-        w->m_row = -1;
-        w->m_firstRow = 0;
+        w->m_firstBodyRow = 0;
+        w->m_bodyRows = bodyRows;
+        w->m_run = 0;
+        w->m_table = w->m_cursor.insertTable(
+            std::max(1, w->m_headRows + std::min(bodyRows, MarkdownWriter::tableRunRows)),
+            int(std::max(1u, t->col_count)), f);
         break;
     }
-    case MD_BLOCK_TR:
-        ++w->m_row;
+    case MD_BLOCK_TR: {
+        ++w->m_tableRow;
         w->m_column = -1;
+        if (w->m_tableRow < w->m_headRows) {
+            w->m_bodyRow = -1;
+            w->m_row = w->m_tableRow;
+            break;
+        }
+        w->m_bodyRow = w->m_tableRow - w->m_headRows + (w->m_appendTo ? w->m_firstBodyRow : 0);
+        const int run = w->m_bodyRow / MarkdownWriter::tableRunRows;
+        if (run > w->m_run && w->m_table)
+            w->startRun(run);
+        w->m_row = w->rowInRun(w->m_bodyRow);
         break;
+    }
     case MD_BLOCK_TH:
     case MD_BLOCK_TD: {
         ++w->m_column;
@@ -313,11 +336,14 @@ int MarkdownCallbacks::leaveBlock(MD_BLOCKTYPE type, void *, void *userdata)
         if (w->inWrittenCell())
             w->m_formats.removeLast();
         break;
+    case MD_BLOCK_THEAD:
+        if (w->m_table && !w->m_appendTo)
+            w->orientTable();
+        break;
     case MD_BLOCK_TABLE:
         if (w->m_table) {
-            if (!w->m_appendTo)
-                w->orientTable();
             w->m_lastTable = w->m_table;
+            w->m_lastTableBodyRows = w->m_bodyRows;
             w->m_cursor.setPosition(w->m_table->lastPosition() + 1);
             w->m_fresh = true;
         }
@@ -417,12 +443,75 @@ void MarkdownWriter::insertProse(const QString &text)
 
 bool MarkdownWriter::inWrittenCell() const
 {
-    return m_table && m_row >= m_firstRow && m_row < m_table->rows() && m_column < m_table->columns();
+    const bool shownAlready = m_bodyRow < 0 ? m_appendTo != nullptr : m_bodyRow < m_firstBodyRow;
+    return m_table && !shownAlready && m_row < m_table->rows() && m_column < m_table->columns();
 }
 
-void MarkdownWriter::appendTableRows(QTextTable *table, QStringView headerAndDelimiter, QStringView rows, bool redoLast)
+int MarkdownWriter::rowInRun(int bodyRow) const
 {
-    m_appendTo = table;
+    return bodyRow % tableRunRows + (bodyRow < tableRunRows ? m_headRows : 0);
+}
+
+// The next run of a long table goes right below the last, in its formats. A block always stands between
+// two tables: it is made as flat as it can be, and the run moves up over what is left of the seam.
+void MarkdownWriter::startRun(int run)
+{
+    if (run == 1)
+        fixColumnWidths();
+    QTextTable *previous = m_table;
+    QTextTableFormat format = previous->format();
+    QTextTableFormat above = format;
+    above.setBottomMargin(0);
+    previous->setFormat(above);
+    constexpr int seam = 4;
+    format.setTopMargin(-seam);
+    format.setHeaderRowCount(0);
+
+    QTextCursor between(previous->document());
+    between.setPosition(previous->lastPosition() + 1);
+    QTextBlockFormat joint;
+    joint.setLineHeight(1, QTextBlockFormat::FixedHeight);
+    between.setBlockFormat(joint);
+    QTextCharFormat tiny;
+    tiny.setProperty(QTextFormat::FontPixelSize, 1);
+    between.setBlockCharFormat(tiny);
+    m_table = between.insertTable(std::min(tableRunRows, m_bodyRows - run * tableRunRows), previous->columns(), format);
+    m_run = run;
+    // Runs meet on one line, drawn by the run above.
+    for (int column = 0; column < m_table->columns(); ++column) {
+        QTextTableCellFormat cell = m_table->cellAt(0, column).format().toTableCellFormat();
+        cell.setTopBorder(0);
+        m_table->cellAt(0, column).setFormat(cell);
+    }
+}
+
+// Columns of a long table keep the widths that the header and the first run ask for, so every run lines
+// up with the first whatever rows come later.
+void MarkdownWriter::fixColumnWidths()
+{
+    QList<int> weights(m_table->columns(), 0);
+    for (int row = 0; row < m_table->rows(); ++row)
+        for (int column = 0; column < m_table->columns(); ++column) {
+            const QTextTableCell cell = m_table->cellAt(row, column);
+            weights[column] = std::max(weights[column], cell.lastPosition() - cell.firstPosition());
+        }
+    int total = 0;
+    for (int &weight : weights)
+        total += weight = std::clamp(weight, 3, 40);
+    QList<QTextLength> widths;
+    for (const int weight : weights)
+        widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * weight / total));
+    QTextTableFormat format = m_table->format();
+    format.setColumnWidthConstraints(widths);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    m_table->setFormat(format);
+}
+
+void MarkdownWriter::appendTableRows(QTextTable *lastRun, int bodyRows, QStringView headerAndDelimiter,
+                                     QStringView rows, bool redoLast)
+{
+    m_appendTo = lastRun;
+    m_appendBodyRows = bodyRows;
     m_redoLast = redoLast;
     write(QString(headerAndDelimiter.toString()).append(rows));
     m_appendTo = nullptr;

@@ -46,11 +46,19 @@ public:
     // Starts a code block (label and empty code); its code is then grown with appendCode.
     void beginCode(const QString &language);
     void appendCode(const QString &code);
-    // Adds the body rows in `rows` to a table already shown, which was written from `headerAndDelimiter`;
-    // with `redoLast` the table's last row is written again as the first of them.
-    void appendTableRows(QTextTable *table, QStringView headerAndDelimiter, QStringView rows, bool redoLast);
-    // The last table written, if any.
+    // A long table is shown as a run of tables of at most this many body rows each, sharing formats and
+    // column widths: Qt lays out a changed table whole, so a new row then costs the same however long
+    // the table already is.
+    static constexpr int tableRunRows = 16;
+
+    // Adds the body rows in `rows` to a table already shown, which was written from `headerAndDelimiter`
+    // and has `bodyRows` body rows, the last ones in `lastRun`; with `redoLast` the table's last row is
+    // written again as the first of them.
+    void appendTableRows(QTextTable *lastRun, int bodyRows, QStringView headerAndDelimiter, QStringView rows,
+                         bool redoLast);
+    // The last table written, if any: the last of its runs, and how many body rows it has in all.
     QTextTable *lastTable() const { return m_lastTable; }
+    int lastTableBodyRows() const { return m_lastTableBodyRows; }
 
     QTextCharFormat blockCharFormat(int headingLevel = 0) const;
     QTextCharFormat codeFormat() const;
@@ -62,6 +70,9 @@ private:
     void insert(const QString &text);
     void insertProse(const QString &text);
     void orientTable();
+    void startRun(int run);
+    void fixColumnWidths();
+    int rowInRun(int bodyRow) const;
     bool inWrittenCell() const;
 
     QTextCursor &m_cursor;
@@ -80,14 +91,23 @@ private:
     bool m_inCode = false;
     QString m_codeLanguage;
     QString m_codeText;
+    // The table being written: its run being written, which run that is, where the current row stands
+    // in it and which body row it is (-1 in the header), and how many body rows the table has in all.
     QTextTable *m_table = nullptr;
+    int m_run = 0;
+    int m_tableRow = -1;
+    int m_row = -1;
+    int m_bodyRow = -1;
+    int m_bodyRows = 0;
+    int m_headRows = 0;
+    // Body rows before this one are already shown.
+    int m_firstBodyRow = 0;
+    int m_column = -1;
     QTextTable *m_appendTo = nullptr;
+    int m_appendBodyRows = 0;
     bool m_redoLast = false;
     QTextTable *m_lastTable = nullptr;
-    int m_row = -1;
-    // Rows before this one are already shown.
-    int m_firstRow = 0;
-    int m_column = -1;
+    int m_lastTableBodyRows = 0;
     QList<Qt::Alignment> m_alignments;
     QString m_imageSource;
 };

@@ -258,6 +258,19 @@ QString MassageDocument::anchorAt(QPointF point) const
     return m_document->documentLayout()->anchorAt(point);
 }
 
+// A block's layout drops its shaped glyphs once laid out, so every paint would shape its lines again:
+// the blocks in view keep them, and a frame redraws them at the cost of drawing alone.
+void MassageDocument::keepShapesOfBlocksIn(const QRectF &clip) const
+{
+    QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const int first = layout->hitTest(clip.topLeft(), Qt::FuzzyHit);
+    for (QTextBlock block = m_document->findBlock(std::max(0, first)); block.isValid(); block = block.next()) {
+        if (layout->blockBoundingRect(block).top() > clip.bottom())
+            break;
+        block.layout()->setCacheEnabled(true);
+    }
+}
+
 void MassageDocument::draw(QPainter &painter, const QRectF &clip, int selectionStart, int selectionEnd,
                            const QColor &highlight) const
 {
@@ -273,5 +286,6 @@ void MassageDocument::draw(QPainter &painter, const QRectF &clip, int selectionS
         selection.format.setForeground(Qt::white);
         context.selections.append(selection);
     }
+    keepShapesOfBlocksIn(clip);
     m_document->documentLayout()->draw(&painter, context);
 }

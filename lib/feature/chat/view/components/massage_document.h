@@ -72,6 +72,7 @@ public:
 private:
     void insert(const QString &text);
     void markLinks(qsizetype from);
+    void keepShapesOfBlocksIn(const QRectF &clip) const;
 
     std::unique_ptr<QTextDocument> m_document;
     std::unique_ptr<MarkdownBuilder> m_markdown;

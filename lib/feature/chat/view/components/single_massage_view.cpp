@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -221,11 +222,18 @@ void ChatMassageItem::resizeEvent(QResizeEvent *)
     place();
 }
 
-void ChatMassageItem::paintEvent(QPaintEvent *)
+void ChatMassageItem::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect card = cardRect();
+    // A long answer's card is far taller than the view, and its whole outline would be rasterised for
+    // each frame: only the part that can show is drawn, cut well beyond the painted area so that
+    // neither its corners nor its shadow show at the cuts.
+    const int beyond = 32;
+    const QRect painted = event->rect().adjusted(0, -beyond, 0, beyond);
+    QRect card = cardRect();
+    card.setTop(std::max(card.top(), painted.top()));
+    card.setBottom(std::min(card.bottom(), painted.bottom()));
     paintShadow(p, card);
     p.setBrush(cardColor);
     p.setPen(m_textView->hasFocus() ? QPen(accent, 1.5) : Qt::NoPen);
