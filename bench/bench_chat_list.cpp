@@ -7,7 +7,6 @@
 #include "feature/chat/view/components/massage_list.h"
 #include "support/engine_scope.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -227,13 +226,3 @@ BENCHMARK_CAPTURE(streamAtTimerPace, markdownTable, Kind::markdownTable)->Iterat
 BENCHMARK_CAPTURE(streamAtTimerPace, markdownArabicCode, Kind::markdownArabicCode)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(appendMessage, plain, false)->Arg(100)->Arg(2000);
 BENCHMARK_CAPTURE(appendMessage, markdown, true)->Arg(100)->Arg(2000);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,7 +13,7 @@
 #include "support/chat_fixture.h"
 #include "support/stand_in.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -381,13 +381,3 @@ BENCHMARK(streamWithSaving)
     ->Args({8, 0})
     ->Args({8, -1})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

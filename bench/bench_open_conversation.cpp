@@ -10,7 +10,6 @@
 #include "support/long_conversation.h"
 #include "support/screen_harness.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
@@ -140,13 +139,3 @@ void openStoredConversation(benchmark::State &run)
 } // namespace
 
 BENCHMARK(openStoredConversation)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
