@@ -224,8 +224,19 @@ qint64 threadCpuNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Besides the longest wall-clock gap, the most processor time the thread used between two ticks: on a
-// shared machine a gap also holds the time the thread waited for a core.
+// Time this thread has spent ready to run but waiting for a core (Linux schedstat, second field).
+qint64 threadRunQueueNs()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+// Besides the longest wall-clock gap, the most processor time the thread used between two ticks, and the
+// longest gap less the time the thread waited for a core: on a shared machine (here the stand-in, the
+// network and writer threads share two cores with it) a gap also holds time the app did not ask for.
 class GapWatch {
 public:
     GapWatch()
@@ -233,17 +244,22 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 cpu = threadCpuNs();
+            const qint64 queued = threadRunQueueNs();
             if (m_clock.isValid()) {
-                m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+                const qint64 gap = m_clock.nsecsElapsed();
+                m_longest = std::max(m_longest, gap);
                 m_busiest = std::max(m_busiest, cpu - m_cpu);
+                m_longestOwn = std::max(m_longestOwn, gap - (queued - m_queued));
             }
             m_clock.start();
             m_cpu = cpu;
+            m_queued = queued;
         });
         m_timer.start(1);
     }
     double longestMs() const { return double(m_longest) / 1e6; }
     double busiestMs() const { return double(m_busiest) / 1e6; }
+    double longestOwnMs() const { return double(m_longestOwn) / 1e6; }
 
 private:
     QTimer m_timer;
@@ -251,6 +267,8 @@ private:
     qint64 m_cpu = 0;
     qint64 m_longest = 0;
     qint64 m_busiest = 0;
+    qint64 m_queued = 0;
+    qint64 m_longestOwn = 0;
 };
 
 // ---- Search ----
@@ -287,6 +305,7 @@ void search(benchmark::State &run)
     run.counters["msPerSearch"] = ms;
     run.counters["longestGapMs"] = gaps.longestMs();
     run.counters["busiestGapMs"] = gaps.busiestMs();
+    run.counters["longestOwnGapMs"] = gaps.longestOwnMs();
     run.counters["conversationsFound"] = found;
     if (messages == 100'000)
         msPer100k[int(run.range(0))] = ms;
@@ -357,9 +376,11 @@ void streamWithSaving(benchmark::State &run)
         const double streamedMs = double(clock.elapsed());
         const double longest = gaps.longestMs();
         const double busiest = gaps.busiestMs();
+        const double longestOwn = gaps.longestOwnMs();
         QCoro::waitFor(store.settled());
         run.counters["longestGapMs"] = longest;
         run.counters["busiestGapMs"] = busiest;
+        run.counters["longestOwnGapMs"] = longestOwn;
         run.counters["commits"] = commits - commitsBefore;
         run.counters["answers"] = rounds;
         run.counters["streamedS"] = streamedMs / 1000.0;
