@@ -58,14 +58,14 @@ void HistoryStore::save(HistoryChange change)
         m_writer, [w = m_writer, change = std::move(change)] { w->save(change); }, Qt::QueuedConnection);
 }
 
-template <typename T> QFuture<T> HistoryStore::onWriter(std::function<T()> job)
+template <typename T> QFuture<T> HistoryStore::runOn(QObject *worker, std::function<T()> job)
 {
     open();
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     QFuture<T> future = promise->future();
     QMetaObject::invokeMethod(
-        m_writer,
+        worker,
         [promise, job = std::move(job)] {
             promise->addResult(job());
             promise->finish();
@@ -74,20 +74,14 @@ template <typename T> QFuture<T> HistoryStore::onWriter(std::function<T()> job)
     return future;
 }
 
+template <typename T> QFuture<T> HistoryStore::onWriter(std::function<T()> job)
+{
+    return runOn<T>(m_writer, std::move(job));
+}
+
 template <typename T> QFuture<T> HistoryStore::onReader(std::function<T()> job)
 {
-    open();
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    QFuture<T> future = promise->future();
-    QMetaObject::invokeMethod(
-        m_reader,
-        [promise, job = std::move(job)] {
-            promise->addResult(job());
-            promise->finish();
-        },
-        Qt::QueuedConnection);
-    return future;
+    return runOn<T>(m_reader, std::move(job));
 }
 
 QCoro::Task<QList<ConversationSummary>> HistoryStore::list(HistoryAssistant assistant)

@@ -52,6 +52,7 @@ signals:
     void changed();
 
 private:
+    template <typename T> QFuture<T> runOn(QObject *worker, std::function<T()> job);
     template <typename T> QFuture<T> onWriter(std::function<T()> job);
     template <typename T> QFuture<T> onReader(std::function<T()> job);
 

@@ -273,26 +273,30 @@ QCoro::Task<> HistoryPanel::reload()
     updateButtons();
 }
 
-QCoro::Task<> HistoryPanel::openSelected()
+// The chosen conversation, or none when nothing is chosen, it is gone or the panel went while it loaded.
+QCoro::Task<std::optional<StoredConversation>> HistoryPanel::loadSelected()
 {
     const qint64 id = selectedId();
     if (id == 0 || !m_store)
-        co_return;
+        co_return std::nullopt;
     QPointer<HistoryPanel> self(this);
-    const std::optional<StoredConversation> conversation = co_await m_store->load(id);
-    if (!self || !conversation)
-        co_return;
-    emit openRequested(*conversation);
+    std::optional<StoredConversation> conversation = co_await m_store->load(id);
+    if (!self)
+        co_return std::nullopt;
+    co_return conversation;
+}
+
+QCoro::Task<> HistoryPanel::openSelected()
+{
+    const std::optional<StoredConversation> conversation = co_await loadSelected();
+    if (conversation)
+        emit openRequested(*conversation);
 }
 
 QCoro::Task<> HistoryPanel::copySelected()
 {
-    const qint64 id = selectedId();
-    if (id == 0 || !m_store)
-        co_return;
-    QPointer<HistoryPanel> self(this);
-    const std::optional<StoredConversation> conversation = co_await m_store->load(id);
-    if (!self || !conversation)
+    const std::optional<StoredConversation> conversation = co_await loadSelected();
+    if (!conversation)
         co_return;
     const AppLocalizations &t = m_scope.langKey();
     QGuiApplication::clipboard()->setText(historyMarkdown(*conversation, t.historyYou(), t.historyAssistant()));

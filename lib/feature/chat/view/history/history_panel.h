@@ -61,6 +61,7 @@ protected:
 private:
     void applyTexts();
     void updateButtons();
+    QCoro::Task<std::optional<StoredConversation>> loadSelected();
     QCoro::Task<> openSelected();
     QCoro::Task<> copySelected();
     void askRename();
