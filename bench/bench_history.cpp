@@ -17,6 +17,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
@@ -250,6 +251,8 @@ public:
                 m_longest = std::max(m_longest, gap);
                 m_busiest = std::max(m_busiest, cpu - m_cpu);
                 m_longestOwn = std::max(m_longestOwn, gap - (queued - m_queued));
+                m_over16 += gap > 16'000'000 ? 1 : 0;
+                ++m_ticks;
             }
             m_clock.start();
             m_cpu = cpu;
@@ -260,6 +263,8 @@ public:
     double longestMs() const { return double(m_longest) / 1e6; }
     double busiestMs() const { return double(m_busiest) / 1e6; }
     double longestOwnMs() const { return double(m_longestOwn) / 1e6; }
+    int gapsOver16() const { return m_over16; }
+    int ticks() const { return m_ticks; }
 
 private:
     QTimer m_timer;
@@ -269,6 +274,8 @@ private:
     qint64 m_busiest = 0;
     qint64 m_queued = 0;
     qint64 m_longestOwn = 0;
+    int m_over16 = 0;
+    int m_ticks = 0;
 };
 
 // ---- Search ----
@@ -346,7 +353,7 @@ void streamWithSaving(benchmark::State &run)
         QObject::connect(chat.bloc.get(), &ChatBloc::stateChanged, &list, &MassageList::setState);
         if (commitDelayMs >= 0)
             QObject::connect(chat.bloc.get(), &ChatBloc::stateChanged, &recorder, &HistoryRecorder::record);
-        if (!chat.waitForMessages(1, 60000)) {
+        if (!chat.runUntilMessages(1, 60000)) {
             run.SkipWithError("no opening answer");
             return;
         }
@@ -354,7 +361,7 @@ void streamWithSaving(benchmark::State &run)
         // One short answer in each language first: the first text of a script loads its fonts.
         for (int language = 0; language < 4; ++language) {
             chat.bloc->add(SendMassage{.content = writer.message(language, 10, 10)});
-            if (!chat.waitForMessages(3 + 2 * language, 60000)) {
+            if (!chat.runUntilMessages(3 + 2 * language, 60000)) {
                 run.SkipWithError("a warm-up answer did not arrive");
                 return;
             }
@@ -368,7 +375,7 @@ void streamWithSaving(benchmark::State &run)
         for (int round = 0; round < rounds; ++round) {
             // The stand-in answers with the question's words, one piece each.
             chat.bloc->add(SendMassage{.content = writer.message(round % 4, 100, 100)});
-            if (!chat.waitForMessages(before + 2 * (round + 1), 60000)) {
+            if (!chat.runUntilMessages(before + 2 * (round + 1), 60000)) {
                 run.SkipWithError("an answer did not arrive");
                 return;
             }
@@ -377,14 +384,34 @@ void streamWithSaving(benchmark::State &run)
         const double longest = gaps.longestMs();
         const double busiest = gaps.busiestMs();
         const double longestOwn = gaps.longestOwnMs();
+        const int over16 = gaps.gapsOver16();
+        const int ticks = gaps.ticks();
         QCoro::waitFor(store.settled());
         run.counters["longestGapMs"] = longest;
         run.counters["busiestGapMs"] = busiest;
         run.counters["longestOwnGapMs"] = longestOwn;
+        run.counters["gapsOver16"] = over16;
+        run.counters["ticks"] = ticks;
         run.counters["commits"] = commits - commitsBefore;
         run.counters["answers"] = rounds;
         run.counters["streamedS"] = streamedMs / 1000.0;
         run.counters["piecesPerS"] = rounds * 100 / (streamedMs / 1000.0);
+    }
+}
+
+// The floor: the same watch over an event loop with nothing to do. A gap here is the machine's, not the
+// app's: the process was not given a core on time.
+void idleLoop(benchmark::State &run)
+{
+    for (auto _ : run) {
+        GapWatch gaps;
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        run.counters["longestGapMs"] = gaps.longestMs();
+        run.counters["longestOwnGapMs"] = gaps.longestOwnMs();
+        run.counters["gapsOver16"] = gaps.gapsOver16();
+        run.counters["ticks"] = gaps.ticks();
     }
 }
 
@@ -402,3 +429,4 @@ BENCHMARK(streamWithSaving)
     ->Args({8, 0})
     ->Args({8, -1})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(idleLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

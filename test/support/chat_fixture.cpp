@@ -2,8 +2,10 @@
 
 #include "config/app_controller/storg/app_storg.h"
 
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimer>
 
 AppSettings ChatFixture::settingsFor(const QString &baseUrl)
 {
@@ -49,13 +51,30 @@ bool ChatFixture::settle()
     return waitFor([&] { return state().errorMassageInToast == marker; });
 }
 
+bool ChatFixture::hasMessages(int count) const
+{
+    const ChatState &s = state();
+    const auto &list = s.isPrivate ? s.massagesChatBoot : s.massagesDorvi;
+    return list.size() == count && !s.isTyping && !s.isTypingFromStream;
+}
+
 bool ChatFixture::waitForMessages(int count, int timeoutMs)
 {
-    return waitFor([this, count] {
-        const ChatState &s = state();
-        const auto &list = s.isPrivate ? s.massagesChatBoot : s.massagesDorvi;
-        return list.size() == count && !s.isTyping && !s.isTypingFromStream;
-    }, timeoutMs);
+    return waitFor([this, count] { return hasMessages(count); }, timeoutMs);
+}
+
+bool ChatFixture::runUntilMessages(int count, int timeoutMs)
+{
+    if (hasMessages(count))
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QObject::connect(bloc.get(), &ChatBloc::stateChanged, &loop, [&] {
+        if (hasMessages(count))
+            loop.quit();
+    });
+    loop.exec();
+    return hasMessages(count);
 }
 
 QList<QJsonObject> chatRequests(StandIn &standIn, const QString &path, std::optional<bool> streamed)

@@ -25,9 +25,14 @@ struct ChatFixture {
     bool isIdle() const { return !state().isTyping && !state().isTypingFromStream; }
     // Waits until the chat has this many messages in its shown list and nothing is in flight.
     bool waitForMessages(int count, int timeoutMs = 10000);
+    // The same wait on a real event loop woken by the chat's state: nothing sleeps between rounds, so a
+    // benchmark that watches the loop's gaps sees only the app's own.
+    bool runUntilMessages(int count, int timeoutMs = 10000);
     bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
     // Waits until the chat has handled every event added before this call (a marker toast comes back).
     bool settle();
+
+    bool hasMessages(int count) const;
 
     EngineScope env;
     std::unique_ptr<ChatBloc> bloc;

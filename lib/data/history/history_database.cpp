@@ -174,7 +174,8 @@ QList<ConversationSummary> HistoryDatabase::list(HistoryAssistant assistant)
     return out;
 }
 
-QList<ConversationSummary> HistoryDatabase::search(HistoryAssistant assistant, const QString &typed, int limit)
+QList<ConversationSummary> HistoryDatabase::search(HistoryAssistant assistant, const QString &typed, int limit,
+                                                   int withSnippets)
 {
     const QString query = HistoryText::ftsQuery(typed);
     if (query.isEmpty())
@@ -189,43 +190,56 @@ QList<ConversationSummary> HistoryDatabase::search(HistoryAssistant assistant, c
             " JOIN conversations c ON c.id = m.conversation_id"
             " WHERE message_index MATCH ? AND c.assistant = ? ORDER BY message_index.rowid DESC LIMIT ?");
         rows.bindAll({query, historyAssistantName(assistant), limit});
-        QList<qint64> newestMatch;
         QSet<qint64> seen;
         while (rows.step()) {
             const qint64 id = rows.integer(0);
             if (seen.contains(id))
                 continue;
             seen.insert(id);
-            out.append({id, rows.text(1), fromMs(rows.integer(2)), {}});
-            newestMatch.append(rows.integer(3));
+            out.append({id, rows.text(1), fromMs(rows.integer(2)), {}, rows.integer(3)});
         }
-        // A snippet costs a pass over its message: one per conversation shown, not one per match. The
-        // second pass walks only the rows the first one read (the plus keeps the list from becoming one
-        // lookup per row, each of which would merge a prefix again).
-        if (!out.isEmpty()) {
-            QStringList chosen;
-            for (qint64 rowid : newestMatch)
-                chosen.append(QString::number(rowid));
-            SqliteStatement snippets = m_db.prepare(
-                "SELECT rowid, snippet(message_index, 0, char(57344), char(57345), '…', 12) FROM message_index"
-                " WHERE message_index MATCH ? AND rowid BETWEEN ? AND ?"
-                " AND +rowid IN (SELECT value FROM json_each(?))");
-            snippets.bindAll({query, *std::min_element(newestMatch.begin(), newestMatch.end()),
-                              *std::max_element(newestMatch.begin(), newestMatch.end()),
-                              QLatin1Char('[') + chosen.join(QLatin1Char(',')) + QLatin1Char(']')});
-            QHash<qint64, QString> byRow;
-            while (snippets.step())
-                byRow.insert(snippets.integer(0), snippets.text(1));
-            for (qsizetype i = 0; i < out.size(); ++i)
-                out[i].snippet = byRow.value(newestMatch[i]);
-        }
+        std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.updated > b.updated; });
+        QList<qint64> first;
+        for (qsizetype i = 0; i < std::min<qsizetype>(out.size(), withSnippets); ++i)
+            first.append(out[i].match);
+        const QHash<qint64, QString> made = snippetsOf(query, first);
+        for (qsizetype i = 0; i < first.size(); ++i)
+            out[i].snippet = made.value(first[i]);
         m_db.exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.updated > b.updated; });
     return out;
+}
+
+QHash<qint64, QString> HistoryDatabase::snippets(const QString &typed, const QList<qint64> &matches)
+{
+    const QString query = HistoryText::ftsQuery(typed);
+    return query.isEmpty() ? QHash<qint64, QString>{} : snippetsOf(query, matches);
+}
+
+// A snippet costs a pass over its message, so only the messages asked for get one. The rowid range lets
+// the index walk only the rows between them (the plus keeps the list from becoming one lookup per row,
+// each of which would set the query up again).
+QHash<qint64, QString> HistoryDatabase::snippetsOf(const QString &query, const QList<qint64> &matches)
+{
+    QHash<qint64, QString> byRow;
+    if (matches.isEmpty())
+        return byRow;
+    QStringList chosen;
+    for (qint64 rowid : matches)
+        chosen.append(QString::number(rowid));
+    SqliteStatement snippets = m_db.prepare(
+        "SELECT rowid, snippet(message_index, 0, char(57344), char(57345), '…', 12) FROM message_index"
+        " WHERE message_index MATCH ? AND rowid BETWEEN ? AND ?"
+        " AND +rowid IN (SELECT value FROM json_each(?))");
+    snippets.bindAll({query, *std::min_element(matches.begin(), matches.end()),
+                      *std::max_element(matches.begin(), matches.end()),
+                      QLatin1Char('[') + chosen.join(QLatin1Char(',')) + QLatin1Char(']')});
+    while (snippets.step())
+        byRow.insert(snippets.integer(0), snippets.text(1));
+    return byRow;
 }
 
 std::optional<StoredConversation> HistoryDatabase::loadRow(SqliteStatement &row)

@@ -2,6 +2,7 @@
 #include "history_types.h"
 #include "sqlite_db.h"
 
+#include <QHash>
 #include <functional>
 #include <optional>
 
@@ -22,7 +23,12 @@ public:
 
     void apply(const HistoryChange &change);
     QList<ConversationSummary> list(HistoryAssistant assistant);
-    QList<ConversationSummary> search(HistoryAssistant assistant, const QString &typed, int limit = 200);
+    // The conversations of the newest `limit` matching messages, newest first; only the first
+    // `withSnippets` carry their snippet (a list shows a screenful at first), the rest ask `snippets`.
+    QList<ConversationSummary> search(HistoryAssistant assistant, const QString &typed, int limit = 200,
+                                      int withSnippets = 30);
+    // The snippets of these matching messages (ConversationSummary::match) for the same typed text.
+    QHash<qint64, QString> snippets(const QString &typed, const QList<qint64> &matches);
     std::optional<StoredConversation> load(qint64 id);
     std::optional<StoredConversation> loadByUid(const QString &uid);
     void rename(qint64 id, const QString &title);
@@ -38,6 +44,7 @@ private:
     // Removes the listed conversations' rows and rewrites the index so no deleted word stays in the file.
     void removeWhere(const char *idsQuery, const QVariant &bound);
     std::optional<StoredConversation> loadRow(SqliteStatement &row);
+    QHash<qint64, QString> snippetsOf(const QString &query, const QList<qint64> &matches);
 
     SqliteDb m_db;
     std::function<void()> m_beforeCommit;

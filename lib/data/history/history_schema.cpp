@@ -48,11 +48,23 @@ void prefixIndex(SqliteDb &db)
             "ALTER TABLE message_index_prefixed RENAME TO message_index;");
 }
 
+// The last typed word is matched as a prefix, and a prefix longer than the indexed ones merges every
+// row of every word it starts, in a time that grows with the file: words of up to 12 characters get
+// their own.
+void longerPrefixIndex(SqliteDb &db)
+{
+    db.exec("CREATE VIRTUAL TABLE message_index_prefixed USING fts5(body,"
+            " tokenize='unicode61 remove_diacritics 2', prefix='1 2 3 4 5 6 7 8 9 10 11 12');"
+            "INSERT INTO message_index_prefixed(rowid, body) SELECT rowid, body FROM message_index;"
+            "DROP TABLE message_index;"
+            "ALTER TABLE message_index_prefixed RENAME TO message_index;");
+}
+
 } // namespace
 
 const std::vector<Migration> &migrations()
 {
-    static const std::vector<Migration> steps{firstLayout, prefixIndex};
+    static const std::vector<Migration> steps{firstLayout, prefixIndex, longerPrefixIndex};
     return steps;
 }
 

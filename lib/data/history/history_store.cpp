@@ -108,6 +108,18 @@ QCoro::Task<QList<ConversationSummary>> HistoryStore::search(HistoryAssistant as
     });
 }
 
+QCoro::Task<QHash<qint64, QString>> HistoryStore::snippets(QString typed, QList<qint64> matches)
+{
+    co_return co_await onReader<QHash<qint64, QString>>([reader = m_reader, typed, matches] {
+        HistoryDatabase *db = reader->db();
+        try {
+            return db ? db->snippets(typed, matches) : QHash<qint64, QString>{};
+        } catch (const SqliteError &) {
+            return QHash<qint64, QString>{};
+        }
+    });
+}
+
 QCoro::Task<std::optional<StoredConversation>> HistoryStore::load(qint64 id)
 {
     co_return co_await onReader<std::optional<StoredConversation>>([reader = m_reader, id] {

@@ -31,6 +31,7 @@ struct ConversationSummary {
     QString title;
     QDateTime updated;
     QString snippet; // the matching text when listed by a search
+    qint64 match = 0; // the newest matching message when listed by a search
 };
 
 // A whole stored conversation, enough to continue it.
