@@ -252,8 +252,11 @@ private slots:
         HistoryDatabase db = HistoryDatabase::open(path());
         QCOMPARE(db.db().scalar("PRAGMA user_version").toInt(), int(HistorySchema::migrations().size()));
         QVERIFY(QFile::exists(path() + QStringLiteral(".before-v2")));
+        QVERIFY(QFile::exists(path() + QStringLiteral(".before-v3")));
+        // Prefixes of every indexed length, and longer than any (merged from the words themselves).
         for (const QString &typed : {QStringLiteral("p"), QStringLiteral("ph"), QStringLiteral("phot"),
-                                     QStringLiteral("photosyn"), QStringLiteral("explained"), QString::fromUtf8("مَرْ")}) {
+                                     QStringLiteral("photosyn"), QStringLiteral("photosynthes"),
+                                     QStringLiteral("photosynthesi"), QStringLiteral("explained"), QString::fromUtf8("مَرْ")}) {
             const QList<ConversationSummary> hits = db.search(HistoryAssistant::smart, typed);
             QCOMPARE(hits.size(), 1);
             QCOMPARE(hits.first().id, 7);
@@ -262,6 +265,33 @@ private slots:
         QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("phx")).size(), 0);
         db.apply(conversation(QStringLiteral("new"), {{0, "photons"}}));
         QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("phot")).size(), 2);
+    }
+
+    void searchGivesTheFirstRowsTheirSnippetsAndTheRestOnRequest()
+    {
+        HistoryDatabase db = HistoryDatabase::open(path());
+        for (int i = 0; i < 5; ++i)
+            db.apply(conversation(QStringLiteral("c%1").arg(i), {{0, QStringLiteral("question %1").arg(i)},
+                                                                 {1, QStringLiteral("about glaciers, part %1").arg(i)}}));
+        const QList<ConversationSummary> hits = db.search(HistoryAssistant::smart, QStringLiteral("glacier"), 200, 2);
+        QCOMPARE(hits.size(), 5);
+        QList<qint64> rest;
+        for (qsizetype i = 0; i < hits.size(); ++i) {
+            QVERIFY(hits[i].match != 0);
+            QCOMPARE(hits[i].snippet.contains(HistoryDatabase::matchStart), i < 2);
+            if (i >= 2)
+                rest.append(hits[i].match);
+        }
+        const QHash<qint64, QString> later = db.snippets(QStringLiteral("glacier"), rest);
+        QCOMPARE(later.size(), 3);
+        for (qsizetype i = 2; i < hits.size(); ++i) {
+            const QString part = QStringLiteral("part %1").arg(hits[i].title.back());
+            QVERIFY2(later.value(hits[i].match).contains(part), qPrintable(later.value(hits[i].match)));
+            QVERIFY(later.value(hits[i].match).contains(HistoryDatabase::matchStart));
+        }
+        // A message deleted meanwhile just has none.
+        db.remove(hits[4].id);
+        QCOMPARE(db.snippets(QStringLiteral("glacier"), rest).size(), 2);
     }
 
     void exportsOneHeadingPerSpeakerTurn()

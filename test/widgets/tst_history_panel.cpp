@@ -138,6 +138,38 @@ private slots:
         QTest::keyClick(again, Qt::Key_Escape);
         QVERIFY(!again->isVisible());
     }
+
+    // A long result list: the first screenful comes with its snippets, later rows get theirs when they
+    // come into view, and a held line keeps every row's height until then.
+    void laterRowsGetTheirSnippetsWhenScrolledTo()
+    {
+        ChatScreenFixture chat(QStringLiteral("en"), false, false);
+        QVERIFY(chat.waitOpened());
+        HistoryStore &store = chat.harness->scope().historyStore();
+        const int conversations = 60;
+        for (int i = 0; i < conversations; ++i) {
+            HistoryChange change;
+            change.uid = QStringLiteral("glaciers-%1").arg(i);
+            change.language = QStringLiteral("en");
+            change.title = QStringLiteral("Talk %1").arg(i);
+            change.at = 1700000000000 + i;
+            change.shownAdded = {{0, QStringLiteral("Talk %1").arg(i)}, {1, QStringLiteral("Glaciers move, part %1").arg(i)}};
+            store.save(change);
+        }
+        QCoro::waitFor(store.settled());
+        HistoryPanel *panel = chat.screen->historyPanel();
+        chat.windows()->appBar()->historyButton()->click();
+        QTest::keyClicks(panel->searchField(), QStringLiteral("glacier"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return panel->list()->count() == conversations && panel->list()->item(0)->text().contains(QChar(0x00AB));
+        }, 5000));
+        QListWidgetItem *last = panel->list()->item(conversations - 1);
+        QCOMPARE(last->text(), QStringLiteral("Talk 0\n") + last->text().section(QLatin1Char('\n'), 1, 1) +
+                                   QStringLiteral("\n…"));
+        panel->list()->scrollToBottom();
+        QVERIFY(QTest::qWaitFor([&] { return last->text().contains(QChar(0x00AB)); }, 5000));
+        QVERIFY2(last->text().endsWith(QStringLiteral("«Glaciers» move, part 0")), qPrintable(last->text()));
+    }
 };
 
 QTEST_MAIN(TestHistoryPanel)

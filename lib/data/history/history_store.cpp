@@ -108,9 +108,9 @@ QCoro::Task<QList<ConversationSummary>> HistoryStore::search(HistoryAssistant as
     });
 }
 
-QCoro::Task<QHash<qint64, QString>> HistoryStore::snippets(QString typed, QList<qint64> matches)
+QFuture<QHash<qint64, QString>> HistoryStore::snippets(const QString &typed, const QList<qint64> &matches)
 {
-    co_return co_await onReader<QHash<qint64, QString>>([reader = m_reader, typed, matches] {
+    return onReader<QHash<qint64, QString>>([reader = m_reader, typed, matches] {
         HistoryDatabase *db = reader->db();
         try {
             return db ? db->snippets(typed, matches) : QHash<qint64, QString>{};

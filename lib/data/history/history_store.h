@@ -34,7 +34,7 @@ public:
     QCoro::Task<QList<ConversationSummary>> list(HistoryAssistant assistant);
     QCoro::Task<QList<ConversationSummary>> search(HistoryAssistant assistant, QString typed);
     // Snippets for rows a search listed without one, by their matching message.
-    QCoro::Task<QHash<qint64, QString>> snippets(QString typed, QList<qint64> matches);
+    QFuture<QHash<qint64, QString>> snippets(const QString &typed, const QList<qint64> &matches);
     QCoro::Task<std::optional<StoredConversation>> load(qint64 id);
     QCoro::Task<bool> rename(qint64 id, QString title);
     QCoro::Task<bool> remove(qint64 id);

@@ -8,6 +8,7 @@
 #include "history_ask_dialog.h"
 
 #include <QClipboard>
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -27,6 +29,10 @@ namespace {
 
 constexpr int idRole = Qt::UserRole + 1;
 constexpr int titleRole = Qt::UserRole + 2;
+// A row listed by a search without its snippet yet: the matching message to ask it for, and whether it
+// has been asked.
+constexpr int matchRole = Qt::UserRole + 3;
+constexpr int askedRole = Qt::UserRole + 4;
 
 const char *panelStyle =
     "QFrame#historyPanel { background: #1E1E1E; border: none; }"
@@ -53,6 +59,9 @@ QString shownSnippet(QString snippet)
     snippet.replace(HistoryDatabase::matchEnd, QChar(0x00BB));
     return snippet.simplified();
 }
+
+// Until a snippet arrives its line is held, so that rows do not grow under the pointer.
+const QString snippetToCome = QStringLiteral("…");
 
 QLocale localeFor(const QString &code)
 {
@@ -127,6 +136,12 @@ HistoryPanel::HistoryPanel(AppScope &scope, HistoryStore &store, bool isPrivate,
         }
     });
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
+    // Once per turn of the event loop however much the list scrolls or resizes.
+    m_snippetsInView.setSingleShot(true);
+    m_snippetsInView.setInterval(0);
+    connect(&m_snippetsInView, &QTimer::timeout, this, [this] { loadSnippetsInView(); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, &m_snippetsInView, qOverload<>(&QTimer::start));
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, &m_snippetsInView, qOverload<>(&QTimer::start));
     connect(m_list, &QListWidget::itemActivated, this, [this] { openSelected(); });
     connect(m_open, &QPushButton::clicked, this, [this] { openSelected(); });
     connect(m_copy, &QPushButton::clicked, this, [this] { copySelected(); });
@@ -252,14 +267,19 @@ QCoro::Task<> HistoryPanel::reload()
         co_return;
     const qint64 kept = selectedId();
     m_list->clear();
+    ++m_listShown;
+    m_searched = typed;
     for (const ConversationSummary &row : rows) {
         const QString title = row.title.isEmpty() ? QStringLiteral("…") : row.title;
+        const bool pending = row.snippet.isEmpty() && row.match != 0;
         QString text = title + QLatin1Char('\n') + relativeDate(row.updated);
-        if (!row.snippet.isEmpty())
-            text += QLatin1Char('\n') + shownSnippet(row.snippet);
+        if (pending || !row.snippet.isEmpty())
+            text += QLatin1Char('\n') + (pending ? snippetToCome : shownSnippet(row.snippet));
         auto *item = new QListWidgetItem(text, m_list);
         item->setData(idRole, row.id);
         item->setData(titleRole, row.title);
+        if (pending)
+            item->setData(matchRole, row.match);
         item->setData(Qt::AccessibleTextRole, title + QStringLiteral(", ") + relativeDate(row.updated));
         if (row.id == kept)
             m_list->setCurrentItem(item);
@@ -271,6 +291,49 @@ QCoro::Task<> HistoryPanel::reload()
     m_empty->setVisible(none);
     m_list->setVisible(!none);
     updateButtons();
+    m_snippetsInView.start();
+}
+
+// Asks the snippets of the rows in view, and of a screenful below them, that still wait for theirs.
+QCoro::Task<> HistoryPanel::loadSnippetsInView()
+{
+    if (!m_store || m_list->count() == 0 || !m_list->isVisible())
+        co_return;
+    const QRect view = m_list->viewport()->rect();
+    const QModelIndex top = m_list->indexAt(QPoint(view.center().x(), view.top()));
+    const QModelIndex bottom = m_list->indexAt(QPoint(view.center().x(), view.bottom()));
+    const int first = top.isValid() ? top.row() : 0;
+    const int shown = (bottom.isValid() ? bottom.row() : m_list->count() - 1) - first + 1;
+    const int last = std::min(m_list->count() - 1, first + 2 * shown);
+    QList<qint64> matches;
+    for (int row = first; row <= last; ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        if (const qint64 match = item->data(matchRole).toLongLong(); match != 0 && !item->data(askedRole).toBool()) {
+            matches.append(match);
+            item->setData(askedRole, true);
+        }
+    }
+    if (matches.isEmpty())
+        co_return;
+    const int shownList = m_listShown;
+    QPointer<HistoryPanel> self(this);
+    const QHash<qint64, QString> snippets = co_await m_store->snippets(m_searched, matches);
+    // The list was replaced meanwhile: these rows are gone.
+    if (!self || shownList != m_listShown)
+        co_return;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const qint64 match = item->data(matchRole).toLongLong();
+        if (match == 0 || !matches.contains(match))
+            continue;
+        // The title and date lines stay; the held line becomes the snippet, or goes when there is none.
+        const QString snippet = snippets.value(match);
+        QString text = item->text().section(QLatin1Char('\n'), 0, 1);
+        if (!snippet.isEmpty())
+            text += QLatin1Char('\n') + shownSnippet(snippet);
+        item->setText(text);
+        item->setData(matchRole, QVariant());
+    }
 }
 
 // The chosen conversation, or none when nothing is chosen, it is gone or the panel went while it loaded.

@@ -68,6 +68,7 @@ private:
     void askDelete(bool all);
     void chooseExportFile();
     QString relativeDate(const QDateTime &when) const;
+    QCoro::Task<> loadSnippetsInView();
 
     AppScope &m_scope;
     QPointer<HistoryStore> m_store;
@@ -84,5 +85,8 @@ private:
     QPushButton *m_delete;
     QPushButton *m_deleteAll;
     QTimer m_searchDelay;
+    QTimer m_snippetsInView;
     int m_generation = 0;
+    int m_listShown = 0; // counts the lists shown, so late snippets never land on another list's rows
+    QString m_searched; // the typed text of the rows shown
 };
