@@ -37,15 +37,24 @@ void firstLayout(SqliteDb &db)
             "CREATE VIRTUAL TABLE message_index USING fts5(body, tokenize='unicode61 remove_diacritics 2');");
 }
 
+// Builds the index again, from the old one, with its own entries for prefixes of these lengths.
+void rebuildIndexWithPrefixes(SqliteDb &db, const QString &lengths)
+{
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE message_index_prefixed USING fts5(body,"
+                           " tokenize='unicode61 remove_diacritics 2', prefix='%1');"
+                           "INSERT INTO message_index_prefixed(rowid, body) SELECT rowid, body FROM message_index;"
+                           "DROP TABLE message_index;"
+                           "ALTER TABLE message_index_prefixed RENAME TO message_index;")
+                .arg(lengths)
+                .toUtf8()
+                .constData());
+}
+
 // Prefixes of common words ("t", "th", "the") match most messages: without an index of their
-// own, each search merges all their rows before taking the newest. The index is rebuilt from the old one.
+// own, each search merges all their rows before taking the newest.
 void prefixIndex(SqliteDb &db)
 {
-    db.exec("CREATE VIRTUAL TABLE message_index_prefixed USING fts5(body,"
-            " tokenize='unicode61 remove_diacritics 2', prefix='1 2 3 4 5 6');"
-            "INSERT INTO message_index_prefixed(rowid, body) SELECT rowid, body FROM message_index;"
-            "DROP TABLE message_index;"
-            "ALTER TABLE message_index_prefixed RENAME TO message_index;");
+    rebuildIndexWithPrefixes(db, QStringLiteral("1 2 3 4 5 6"));
 }
 
 // The last typed word is matched as a prefix, and a prefix longer than the indexed ones merges every
@@ -53,11 +62,7 @@ void prefixIndex(SqliteDb &db)
 // their own.
 void longerPrefixIndex(SqliteDb &db)
 {
-    db.exec("CREATE VIRTUAL TABLE message_index_prefixed USING fts5(body,"
-            " tokenize='unicode61 remove_diacritics 2', prefix='1 2 3 4 5 6 7 8 9 10 11 12');"
-            "INSERT INTO message_index_prefixed(rowid, body) SELECT rowid, body FROM message_index;"
-            "DROP TABLE message_index;"
-            "ALTER TABLE message_index_prefixed RENAME TO message_index;");
+    rebuildIndexWithPrefixes(db, QStringLiteral("1 2 3 4 5 6 7 8 9 10 11 12"));
 }
 
 } // namespace

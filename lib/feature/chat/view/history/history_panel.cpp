@@ -272,9 +272,10 @@ QCoro::Task<> HistoryPanel::reload()
     for (const ConversationSummary &row : rows) {
         const QString title = row.title.isEmpty() ? QStringLiteral("…") : row.title;
         const bool pending = row.snippet.isEmpty() && row.match != 0;
+        const QString snippet = pending ? snippetToCome : shownSnippet(row.snippet);
         QString text = title + QLatin1Char('\n') + relativeDate(row.updated);
-        if (pending || !row.snippet.isEmpty())
-            text += QLatin1Char('\n') + (pending ? snippetToCome : shownSnippet(row.snippet));
+        if (!snippet.isEmpty())
+            text += QLatin1Char('\n') + snippet;
         auto *item = new QListWidgetItem(text, m_list);
         item->setData(idRole, row.id);
         item->setData(titleRole, row.title);
