@@ -15,7 +15,9 @@ packages=(
   libmd4c-dev
   # Conversation history (SQLite with FTS5)
   libsqlite3-dev sqlite3
-  libbenchmark-dev clang-14 libclang-rt-14-dev dpkg-dev desktop-file-utils appstream
+  libbenchmark-dev clang-14 libclang-rt-14-dev
+  # Packaging: building the .deb and checking it as Debian does
+  dpkg-dev desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do
