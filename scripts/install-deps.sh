@@ -11,6 +11,8 @@ packages=(
   pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi sox
   libespeak-ng-dev espeak-ng-data
   fonts-noto-core fonts-dejavu-core
+  # Code font variants of the Markdown test (test/font_variants.cmake)
+  fonts-noto-mono fonts-liberation
   # Markdown answers
   libmd4c-dev
   # Conversation history (SQLite with FTS5)

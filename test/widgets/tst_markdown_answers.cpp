@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFontDatabase>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextList>
@@ -91,6 +94,44 @@ QString dump(MassageDocument &document)
     for (const CodeBlockSpan &code : document.codeBlocks())
         out += QStringLiteral("code %1 at %2: %3\n").arg(code.language).arg(code.headerPosition).arg(code.code);
     return out;
+}
+
+// Whether every letter, narrow or wide, and a sentence's letters each take the same room in `font`.
+bool advancesAlike(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(u'M');
+    for (const QChar letter : QStringLiteral("il.WMm"))
+        if (qAbs(metrics.horizontalAdvance(letter) - width) > 0.01)
+            return false;
+    const QString sentence = QStringLiteral("Sphinx of black quartz, judge my vow!");
+    return width > 0 && qAbs(metrics.horizontalAdvance(sentence) - width * sentence.size()) < 0.05;
+}
+
+bool monospaceInstalled()
+{
+    for (const QString &family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setPixelSize(16);
+        if (advancesAlike(font))
+            return true;
+    }
+    return false;
+}
+
+// The rendered document on a message's dark background, under the build folder for people to look at.
+bool saveScreenshot(MassageDocument &document, const QString &name)
+{
+    QImage image(424, document.height() + 24, QImage::Format_RGB32);
+    image.fill(QColor(0x2A2A2A));
+    QPainter painter(&image);
+    painter.translate(12, 12);
+    document.draw(painter, QRectF(0, 0, 400, document.height()), 0, 0, Qt::transparent);
+    painter.end();
+    QDir().mkpath(QStringLiteral(TOLVIK_BUILD_DIR "/screenshots"));
+    // Written whole or not at all: the font variants of this test run side by side.
+    QSaveFile file(QStringLiteral(TOLVIK_BUILD_DIR "/screenshots/%1.png").arg(name));
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
 QFont messageFont()
@@ -232,13 +273,41 @@ private slots:
         QVERIFY(blocks[0].code.endsWith(QStringLiteral("to wrap")));
         QCOMPARE(blocks[1].language, QString());
         QCOMPARE(blocks[1].code, QStringLiteral("plain text"));
-        // Code is monospace on its own background, and a long line wraps inside the message's width.
+        // Code is on its own background, and a long line wraps inside the message's width.
         document.setTextWidth(300);
         QCOMPARE(document.document().idealWidth() <= 300, true);
         const QTextBlock code = document.document().findBlock(blocks[0].headerPosition).next();
         QCOMPARE(code.blockFormat().intProperty(MarkdownBlock::kind), int(MarkdownBlock::code));
         QVERIFY(code.blockFormat().hasProperty(QTextFormat::BackgroundBrush));
-        QVERIFY(QFontInfo(code.charFormat().font()).fixedPitch());
+    }
+
+    // In a code block narrow and wide letters take the same room, so columns line up. Measured: Qt's
+    // fixed-pitch flag is false for Noto Sans Mono, whose letters all advance alike.
+    void codeLettersAdvanceAlike()
+    {
+        MassageDocument document(messageFont(), QStringLiteral("```\niiiiiiii|\nWWWWWWWW|\nl.l.l.l.|\nMmMmMmMm|\n```\n"),
+                                 MassageDocument::Format::markdown);
+        document.setTextWidth(400);
+        const QTextBlock code = document.document().findBlock(document.codeBlocks().first().headerPosition).next();
+        QCOMPARE(code.blockFormat().intProperty(MarkdownBlock::kind), int(MarkdownBlock::code));
+        const QFont font = code.begin().fragment().charFormat().font().resolve(document.document().defaultFont());
+        const QString family = QFontInfo(font).family();
+        QVERIFY(saveScreenshot(document, QStringLiteral("markdown_code_") + QString(family).replace(u' ', u'_')));
+        if (!advancesAlike(font)) {
+            if (!monospaceInstalled())
+                QSKIP("no installed font has letters that advance alike");
+            QFAIL(qPrintable(family + QStringLiteral(" is proportional")));
+        }
+        // As laid out: the bar after each line of eight letters stands in the same column.
+        QList<qreal> bars;
+        for (QTextBlock line = code; line.blockFormat().intProperty(MarkdownBlock::kind) == MarkdownBlock::code;
+             line = line.next()) {
+            const int at = int(line.text().indexOf(u'|'));
+            bars.append(line.layout()->lineForTextPosition(at).cursorToX(at));
+        }
+        QCOMPARE(bars.size(), 4);
+        for (const qreal x : bars)
+            QVERIFY2(qAbs(x - bars.first()) < 0.5, qPrintable(QStringLiteral("bar at %1, not %2").arg(x).arg(bars.first())));
     }
 
     // While an answer streams, an open fence grows in place and shows its code so far.

@@ -1,11 +1,11 @@
 #include "massage_document.h"
 
+#include "core/markdown/code_font.h"
 #include "core/markdown/markdown_text.h"
 #include "feature/chat/model/link_finder.h"
 #include "markdown_builder.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontDatabase>
 #include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
 #include <QPainter>
@@ -38,8 +38,7 @@ MarkdownStyle markdownStyle(const QFont &font)
 {
     MarkdownStyle style;
     style.font = font;
-    style.mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    style.mono.setPixelSize(font.pixelSize() - 1);
+    style.mono = codeFont(font.pixelSize() - 1);
     style.text = MassageDocument::textColor;
     style.link = MassageDocument::linkColor;
     style.muted = QColor(0xFFB8B8B8);
