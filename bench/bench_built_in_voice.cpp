@@ -19,8 +19,12 @@ namespace {
 class FirstSoundPlayer : public AudioPlayer {
 public:
     CancelTokenPtr token;
+    QElapsedTimer sinceReadAloud;
+    qint64 firstSoundNs = 0;
     QCoro::Task<> play(QUrl) override
     {
+        // Before the reading ends: killing the piece synthesized next is not part of the wait.
+        firstSoundNs = sinceReadAloud.nsecsElapsed();
         token->cancel();
         co_return;
     }
@@ -57,10 +61,9 @@ void BM_TimeToFirstAudio(benchmark::State &state)
     for (auto _ : state) {
         FirstSoundPlayer player;
         player.token = makeCancelToken();
-        QElapsedTimer timer;
-        timer.start();
+        player.sinceReadAloud.start();
         QCoro::waitFor(readUntilFirstSound(answer, folder.path(), &player));
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(double(player.firstSoundNs) / 1e9);
     }
     state.counters["characters"] = double(answer.size());
 }

@@ -9,7 +9,7 @@ packages=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
   xvfb xauth xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
   pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi sox
-  libespeak-ng-dev espeak-ng-data
+  espeak-ng espeak-ng-data
   fonts-noto-core fonts-dejavu-core
   # Code font variants of the Markdown test (test/font_variants.cmake)
   fonts-noto-mono fonts-liberation

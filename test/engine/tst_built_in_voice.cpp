@@ -2,6 +2,9 @@
 #include "core/speech/espeak_synthesizer.h"
 #include "core/speech/speech_pieces.h"
 #include "core/speech/wave_file.h"
+#include "core/text_error.h"
+#include "support/child_processes.h"
+#include "test_paths.h"
 
 #include <QtTest>
 #include <cmath>
@@ -10,21 +13,81 @@ Q_DECLARE_METATYPE(LangChat)
 
 namespace {
 
+const QString program = QStringLiteral("espeak-ng");
+
 double rms(const QByteArray &samples)
 {
-    const auto *values = reinterpret_cast<const qint16 *>(samples.constData());
     const qsizetype count = samples.size() / 2;
     double sum = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        sum += double(values[i]) * values[i];
+    for (qsizetype i = 0; i < count; ++i) {
+        const double value = qFromLittleEndian<qint16>(samples.constData() + 2 * i);
+        sum += value * value;
+    }
     return count ? std::sqrt(sum / double(count)) : 0;
 }
 
-SpeechPcm spoken(const QString &text, const QString &voice, std::shared_ptr<std::atomic_bool> stop = {})
+SpeechPcm spoken(EspeakSynthesizer &synthesizer, const QString &text, const QString &voice)
 {
-    QFuture<SpeechPcm> future = EspeakSynthesizer::instance().synthesize(text, voice, std::move(stop));
+    QFuture<SpeechPcm> future = synthesizer.synthesize(text, voice);
     future.waitForFinished();
     return future.result();
+}
+
+SpeechPcm spoken(const QString &text, const QString &voice)
+{
+    EspeakSynthesizer synthesizer;
+    return spoken(synthesizer, text, voice);
+}
+
+QString failureOfJob(QFuture<SpeechPcm> future)
+{
+    try {
+        future.waitForFinished();
+        future.result();
+    } catch (const TextError &error) {
+        return error.text();
+    }
+    return {};
+}
+
+// Sets PATH for the life of the object.
+class PathSetting {
+public:
+    explicit PathSetting(const QString &path) : m_before(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~PathSetting() { qputenv("PATH", m_before); }
+
+private:
+    QByteArray m_before;
+};
+
+// A folder holding an `espeak-ng` that never ends: it stops itself until it is killed.
+class StallingProgram {
+public:
+    StallingProgram()
+    {
+        QFile script(m_folder.filePath(program));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("#!/bin/sh\nkill -STOP $$\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString folder() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+QByteArray readTestFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray le16(qint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    return {bytes, 2};
 }
 
 } // namespace
@@ -117,19 +180,124 @@ private slots:
         QVERIFY2(rms(pcm.samples) > 300, qPrintable(QString::number(rms(pcm.samples))));
     }
 
-    void stoppedSynthesisEndsEarly()
+    // The running program is killed at once, whether it would end soon (the real one on a long text) or
+    // never (a stand-in that stops itself), and reaped: no child is left, not even a zombie.
+    void stoppingKillsTheRunningProgram_data()
     {
-        const QString longText = QStringLiteral("This sentence is spoken again and again. ").repeated(40);
-        auto stop = std::make_shared<std::atomic_bool>(true);
-        QVERIFY(spoken(longText, QStringLiteral("en"), stop).samples.isEmpty());
-        QVERIFY(!spoken(longText.left(80), QStringLiteral("en")).samples.isEmpty());
+        QTest::addColumn<bool>("stalling");
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("stop, espeak-ng on a long text") << false << false;
+        QTest::newRow("stop, a program that never ends") << true << false;
+        QTest::newRow("destroying, espeak-ng on a long text") << false << true;
+        QTest::newRow("destroying, a program that never ends") << true << true;
+    }
+    void stoppingKillsTheRunningProgram()
+    {
+        QFETCH(bool, stalling);
+        QFETCH(bool, destroy);
+        const StallingProgram stand;
+        const PathSetting path(stalling ? stand.folder() + QLatin1Char(':') + qEnvironmentVariable("PATH")
+                                        : qEnvironmentVariable("PATH"));
+        auto synthesizer = std::make_unique<EspeakSynthesizer>();
+        const QString longText = QStringLiteral("This sentence is spoken again and again. ").repeated(1000);
+        QFuture<SpeechPcm> future = synthesizer->synthesize(longText, QStringLiteral("en"));
+        QTRY_VERIFY_WITH_TIMEOUT(!childProcessesNamed(program).isEmpty(), 30000);
+        if (destroy) {
+            // Gone with its owner: nothing left to wait for.
+            synthesizer.reset();
+            QVERIFY(future.isFinished());
+        } else {
+            QFutureWatcher<SpeechPcm> watcher;
+            QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+            watcher.setFuture(future);
+            synthesizer->stop();
+            QVERIFY(future.isFinished() || finished.wait(30000));
+        }
+        QVERIFY(future.result().samples.isEmpty());
+        QCOMPARE(childProcessesNamed(program), QList<qint64>());
+        // A stopped synthesizer starts nothing more.
+        if (synthesizer) {
+            QVERIFY(spoken(*synthesizer, QStringLiteral("hello"), QStringLiteral("en")).samples.isEmpty());
+            QCOMPARE(childProcessesNamed(program), QList<qint64>());
+        }
     }
 
-    void unknownVoiceFails()
+    // A failed job says what went wrong, and the next one speaks.
+    void failuresAreToldAndTheSynthesizerGoesOn_data()
     {
-        QVERIFY_THROWS_EXCEPTION(std::exception, spoken(QStringLiteral("hello"), QStringLiteral("no-such-voice")));
-        // The synthesizer goes on working after a failed job.
-        QVERIFY(!spoken(QStringLiteral("hello"), QStringLiteral("en")).samples.isEmpty());
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<bool>("onPath");
+        QTest::addColumn<QString>("told");
+        // The program takes a name it lacks as its prefix's voice ("no-such" is Norwegian), so an unknown one has none.
+        QTest::newRow("unknown voice") << "zz" << true << "voice does not exist";
+        QTest::newRow("no espeak-ng on PATH") << "en" << false << "needs the espeak-ng program, which is not installed";
+    }
+    void failuresAreToldAndTheSynthesizerGoesOn()
+    {
+        QFETCH(QString, voice);
+        QFETCH(bool, onPath);
+        QFETCH(QString, told);
+        EspeakSynthesizer synthesizer;
+        {
+            const QTemporaryDir empty;
+            const PathSetting path(onPath ? qEnvironmentVariable("PATH") : empty.path());
+            const QString failure = failureOfJob(synthesizer.synthesize(QStringLiteral("hello"), voice));
+            QVERIFY2(failure.contains(told), qPrintable(failure));
+        }
+        QVERIFY(!spoken(synthesizer, QStringLiteral("hello"), QStringLiteral("en")).samples.isEmpty());
+        QCOMPARE(childProcessesNamed(program), QList<qint64>());
+    }
+
+    // What the program writes to a pipe: a header whose sizes are placeholders, then the samples to the end.
+    void soundOfWaveTakesTheSamplesAfterTheHeader_data()
+    {
+        QTest::addColumn<QByteArray>("wave");
+        QTest::addColumn<QByteArray>("samples");
+        QTest::addColumn<int>("sampleRate");
+        const QByteArray samples = le16(0) + le16(1000) + le16(-1000) + le16(32767) + le16(-32768) + le16(12345);
+        const QByteArray piped = readTestFile(QStringLiteral(TOLVIK_TEST_DATA "/speech/espeak_pipe_header.wav"));
+        QTest::newRow("placeholder sizes, from espeak-ng") << piped << samples << 22050;
+        QTest::newRow("placeholder sizes, cut inside a sample") << piped + QByteArray(1, '\x7f') << samples << 22050;
+        QTest::newRow("true sizes, rate from the header") << waveHeader(samples.size(), 16000) + samples << samples << 16000;
+        QTest::newRow("true sizes, something after the samples")
+            << waveHeader(4, 22050) + samples + QByteArray("LIST\0\0\0\0") << samples.left(4) << 22050;
+        QByteArray listFirst = waveHeader(samples.size(), 22050);
+        listFirst.insert(36, QByteArray("LIST\x03\0\0\0abc\0", 12)); // an odd-sized chunk is padded to even
+        QTest::newRow("another chunk before the samples") << listFirst + samples << samples << 22050;
+        QTest::newRow("header only") << piped.left(44) << QByteArray() << 22050;
+    }
+    void soundOfWaveTakesTheSamplesAfterTheHeader()
+    {
+        QFETCH(QByteArray, wave);
+        QFETCH(QByteArray, samples);
+        QFETCH(int, sampleRate);
+        const SpeechPcm pcm = soundOfWave(wave);
+        QCOMPARE(pcm.samples, samples);
+        QCOMPARE(pcm.sampleRate, sampleRate);
+    }
+
+    void soundOfWaveRefusesOtherData_data()
+    {
+        QTest::addColumn<QByteArray>("wave");
+        const QByteArray piped = readTestFile(QStringLiteral(TOLVIK_TEST_DATA "/speech/espeak_pipe_header.wav"));
+        QByteArray stereo = piped;
+        stereo[22] = 2;
+        QByteArray eightBit = piped;
+        eightBit[34] = 8;
+        QByteArray noRate = piped;
+        noRate.replace(24, 4, QByteArray(4, '\0'));
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("an error message") << QByteArray("Error: The specified espeak-ng voice does not exist.\n");
+        QTest::newRow("header cut short") << piped.left(30);
+        QTest::newRow("stereo") << stereo;
+        QTest::newRow("8-bit") << eightBit;
+        QTest::newRow("no sample rate") << noRate;
+        QTest::newRow("no data chunk") << piped.left(36);
+    }
+    void soundOfWaveRefusesOtherData()
+    {
+        QFETCH(QByteArray, wave);
+        QVERIFY_THROWS_EXCEPTION(TextError, soundOfWave(wave));
     }
 
     void waveHeaderDescribesTheSamples()

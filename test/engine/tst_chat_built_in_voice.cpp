@@ -1,5 +1,6 @@
 #include "config/app_controller/storg/app_storg.h"
 #include "support/chat_fixture.h"
+#include "support/child_processes.h"
 
 #include <QtTest>
 
@@ -192,9 +193,38 @@ private slots:
         chat->bloc->close();
         chat->bloc.reset();
         QVERIFY(!QFileInfo::exists(folder));
-        // Whatever synthesis was under way finishes on its thread and touches nothing that is gone.
+        // The program under way went with the chat, reaped; nothing comes back to what is gone.
+        QCOMPARE(childProcessesNamed(QStringLiteral("espeak-ng")), QList<qint64>());
         QTest::qWait(500);
         QVERIFY(!answer->audioUrl);
+    }
+
+    // Without the espeak-ng program a read-aloud says why in a toast, plays nothing and frees the chat.
+    void withoutTheProgramTheReadingSaysSo()
+    {
+        auto chat = introduced(false);
+        QVERIFY(chat);
+        const QByteArray path = qgetenv("PATH");
+        const QTemporaryDir empty;
+        qputenv("PATH", empty.path().toLocal8Bit());
+        const ChatModelPtr answer = makeChatModel(mixedAnswer(), 1, LangChat::ar);
+        read(*chat, answer);
+        const bool told = chat->waitFor([&] {
+            const QList<ChatState> states = chat->recorder->states();
+            return std::any_of(states.begin(), states.end(), [](const ChatState &s) {
+                return s.errorMassageInToast.contains(QStringLiteral("needs the espeak-ng program"));
+            });
+        }, 30000);
+        qputenv("PATH", path);
+        QVERIFY(told);
+        QVERIFY(chat->waitFor([&] { return !chat->state().isTyping; }));
+        QVERIFY(chat->settle());
+        QVERIFY(player(*chat).played.isEmpty());
+        QVERIFY(!answer->audioUrl);
+
+        // With the program back the same answer is read.
+        read(*chat, answer);
+        QVERIFY(chat->waitFor([&] { return player(*chat).played.size() == 1; }, 30000));
     }
 
     // With a speech account the speech service reads as before, unless the person chose the built-in

@@ -2,7 +2,6 @@
 
 #include "core/signal_wait.h"
 #include "core/speech/built_in_voice.h"
-#include "core/speech/espeak_synthesizer.h"
 #include "core/speech/wave_file.h"
 #include "core/text_error.h"
 
@@ -21,7 +20,7 @@ BuiltInReading::BuiltInReading(QList<WordLang> pieces, QString recordingPath, QP
       m_player(std::move(player)), m_token(std::move(token)), m_recording(m_recordingPath + QStringLiteral(".part"))
 {
     connect(m_token.get(), &CancelToken::cancelled, this, [this] {
-        m_stop->store(true);
+        m_synthesizer.stop();
         emit changed();
     });
     if (m_player) {
@@ -35,8 +34,7 @@ BuiltInReading::BuiltInReading(QList<WordLang> pieces, QString recordingPath, QP
 
 BuiltInReading::~BuiltInReading()
 {
-    // Synthesis still running sees the stop and ends on its own thread.
-    m_stop->store(true);
+    // The synthesizer goes with the reading: it kills the process still running and reaps it.
     if (m_recording.isOpen()) {
         m_recording.close();
         m_recording.remove();
@@ -48,11 +46,11 @@ QString BuiltInReading::piecePath(int index) const
     return m_recordingPath + QStringLiteral(".piece%1.wav").arg(index);
 }
 
-bool BuiltInReading::writePiece(int index, const QByteArray &samples, int sampleRate)
+bool BuiltInReading::writePiece(int index, const SpeechPcm &pcm)
 {
-    const QByteArray data = littleEndianSamples(samples);
+    const QByteArray &data = pcm.samples;
     QSaveFile piece(piecePath(index));
-    if (!piece.open(QIODevice::WriteOnly) || piece.write(waveHeader(data.size(), sampleRate)) < 0
+    if (!piece.open(QIODevice::WriteOnly) || piece.write(waveHeader(data.size(), pcm.sampleRate)) < 0
         || piece.write(data) != data.size() || !piece.commit())
         return false;
     if (!m_recording.isOpen()) {
@@ -64,7 +62,7 @@ bool BuiltInReading::writePiece(int index, const QByteArray &samples, int sample
         return false;
     m_recordedBytes += data.size();
     if (index == m_pieces.size() - 1) {
-        if (!m_recording.seek(0) || m_recording.write(waveHeader(m_recordedBytes, sampleRate)) != 44)
+        if (!m_recording.seek(0) || m_recording.write(waveHeader(m_recordedBytes, pcm.sampleRate)) != 44)
             return false;
         m_recording.close();
         QFile::remove(m_recordingPath);
@@ -78,21 +76,23 @@ bool BuiltInReading::writePiece(int index, const QByteArray &samples, int sample
 QCoro::Task<> BuiltInReading::synthesizeAll()
 {
     const QPointer<BuiltInReading> self(this);
-    const std::shared_ptr<std::atomic_bool> stop = m_stop;
+    const CancelTokenPtr token = m_token;
     for (int index = 0; index < m_pieces.size(); ++index) {
         const WordLang piece = m_pieces.at(index);
+        const QFuture<SpeechPcm> spoken = m_synthesizer.synthesize(piece.text, built_in_voice::voiceFor(piece.lang).name);
         QString failure;
         SpeechPcm pcm;
         try {
-            pcm = co_await EspeakSynthesizer::instance().synthesize(piece.text, built_in_voice::voiceFor(piece.lang).name, stop);
+            pcm = co_await spoken;
         } catch (const TextError &error) {
             failure = error.text();
         } catch (const std::exception &error) {
             failure = QString::fromLocal8Bit(error.what());
         }
-        if (!self || stop->load())
+        // A stopped or destroyed reading's synthesizer ends its job without samples.
+        if (!self || token->isCancelled())
             co_return;
-        if (failure.isEmpty() && !writePiece(index, pcm.samples, pcm.sampleRate))
+        if (failure.isEmpty() && !writePiece(index, pcm))
             failure = QStringLiteral("the spoken piece cannot be written to %1").arg(QFileInfo(m_recordingPath).path());
         if (!failure.isEmpty()) {
             m_failure = failure;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/cancel_token.h"
+#include "core/speech/espeak_synthesizer.h"
 #include "feature/chat/model/word_lang.h"
 #include "platform/audio_player.h"
 
@@ -7,13 +8,12 @@
 #include <QFile>
 #include <QObject>
 #include <QPointer>
-#include <atomic>
-#include <memory>
 
-// One answer read with the built-in voice. Its pieces are synthesized in order on the synthesis thread
-// while the player plays those already made, so the first sound waits for the first piece only. Every
-// piece is also added to one recording of the whole answer, which plays again without synthesizing.
-// Cancelling the token ends synthesis and playback.
+// One answer read with the built-in voice. Its pieces are synthesized in order, one espeak-ng process
+// at a time, while the player plays those already made, so the first sound waits for the first piece
+// only. Every piece is also added to one recording of the whole answer, which plays again without
+// synthesizing. Cancelling the token, or destroying the reading, kills the running process and ends
+// playback.
 class BuiltInReading : public QObject {
     Q_OBJECT
 public:
@@ -36,14 +36,14 @@ signals:
 
 private:
     QCoro::Task<> synthesizeAll();
-    bool writePiece(int index, const QByteArray &samples, int sampleRate);
+    bool writePiece(int index, const SpeechPcm &pcm);
     QString piecePath(int index) const;
 
     QList<WordLang> m_pieces;
     QString m_recordingPath;
     QPointer<AudioPlayer> m_player;
     CancelTokenPtr m_token;
-    std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
+    EspeakSynthesizer m_synthesizer;
     QFile m_recording;
     qint64 m_recordedBytes = 0;
     int m_ready = 0;          // pieces synthesized and written

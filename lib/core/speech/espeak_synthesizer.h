@@ -1,28 +1,32 @@
 #pragma once
-#include <QByteArray>
+#include "core/speech/wave_file.h"
+
 #include <QFuture>
 #include <QString>
-#include <QThreadPool>
+#include <QThread>
 #include <atomic>
-#include <memory>
 
-// Speech as 16-bit signed mono samples in machine order, at `sampleRate` samples a second.
-struct SpeechPcm {
-    QByteArray samples;
-    int sampleRate = 0;
-};
+class EspeakProcesses;
 
-// The built-in voice: espeak-ng synthesizing into memory. espeak-ng keeps global state and is not
-// re-entrant, so the whole process shares one synthesizer whose jobs run one after another on one thread.
+// The built-in voice: the espeak-ng program (GPL, so run and never linked), one process per piece of
+// speech. The processes are started and read on the synthesizer's own thread, so the caller's thread
+// never waits for one. Destroying the synthesizer kills what still runs and reaps it before returning.
 class EspeakSynthesizer {
 public:
-    static EspeakSynthesizer &instance();
+    EspeakSynthesizer();
+    ~EspeakSynthesizer();
+    EspeakSynthesizer(const EspeakSynthesizer &) = delete;
+    EspeakSynthesizer &operator=(const EspeakSynthesizer &) = delete;
 
-    // Speaks `text` with the espeak-ng voice named `voice`. Setting `stop` ends the job early with what
-    // was made so far. The future fails (with a TextError) when espeak-ng cannot start or has no such voice.
-    QFuture<SpeechPcm> synthesize(QString text, QString voice, std::shared_ptr<std::atomic_bool> stop = {});
+    // Speaks `text` with the espeak-ng voice named `voice`. The future fails with a TextError when the
+    // program is not on PATH, cannot start, has no such voice or gives no readable sound.
+    QFuture<SpeechPcm> synthesize(QString text, QString voice);
+
+    // Kills the running program at once; its job and every later one end without samples.
+    void stop();
 
 private:
-    EspeakSynthesizer();
-    QThreadPool m_worker;
+    std::atomic_bool m_stopped = false;
+    QThread m_thread;
+    EspeakProcesses *m_processes; // lives on m_thread, deleted when it ends
 };
