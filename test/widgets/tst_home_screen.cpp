@@ -10,6 +10,7 @@
 #include "feature/home/view/components/radial_lang_menu.h"
 #include "feature/home/view/components/windows_button.h"
 #include "feature/home/view/dialogs/about_app_dialog.h"
+#include "feature/home/view/dialogs/licences_dialog.h"
 #include "feature/home/view/dialogs/dialog_loading.h"
 #include "feature/home/view/dialogs/download_dialog.h"
 #include "feature/home/view/dialogs/error_dialog.h"
@@ -30,6 +31,9 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -487,6 +491,86 @@ private slots:
         click(dialog->findChild<ButtonCancelAndDone *>(QStringLiteral("doneButton"))->button());
         QTRY_VERIFY(!app.home->topDialog());
         QTRY_COMPARE(app.home->homeCubit().state().dialogType, DialogType::init);
+    }
+
+    void aboutListsTheLicences_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("tr") << "tr";
+        QTest::newRow("tw") << "tw";
+    }
+    // The Licences button is named, reached by Tab and pressed from the keyboard; the list names what
+    // the app is built with, right to left in Arabic; like About, only its own Close closes it.
+    void aboutListsTheLicences()
+    {
+        QFETCH(QString, lang);
+        HomeHarness app(*standIn, lang);
+        QVERIFY(app.waitLoaded());
+        click(app.bottomBar()->aboutButton());
+        QTRY_VERIFY(qobject_cast<AboutAppDialog *>(app.home->topDialog()));
+        auto *about = qobject_cast<AboutAppDialog *>(app.home->topDialog());
+        const AppLocalizations &t = app.h.scope().langKey();
+        QPushButton *open = about->licencesButton();
+        QVERIFY(open->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(open)->text(QAccessible::Name), t.licences());
+        QVERIFY(ScreenHarness::saveScreenshot(app.h.app.get(), QStringLiteral("home_about_") + lang));
+
+        about->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        for (int step = 0; step < 10 && QApplication::focusWidget() != open; ++step)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : about, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), open);
+        QTest::keyClick(open, Qt::Key_Space);
+        QTRY_VERIFY(about->findChild<LicencesDialog *>() && about->findChild<LicencesDialog *>()->isVisible());
+        QPointer<LicencesDialog> licences(about->findChild<LicencesDialog *>());
+        QCOMPARE(licences->accessibleName(), t.licences());
+        QCOMPARE(licences->isRightToLeft(), lang == QLatin1String("ar"));
+
+        QStringList rows;
+        for (int row = 0; row < licences->list()->count(); ++row)
+            rows << licences->list()->item(row)->text();
+        const QStringList expected{
+            t.licencesSoftware(),
+            QStringLiteral("Qt 6 — LGPL-3.0-only"),
+            QStringLiteral("QCoro — MIT"),
+            QStringLiteral("QtKeychain — BSD-2-Clause"),
+            QStringLiteral("QuaZip — ") + t.licenceStaticLinkingException(QStringLiteral("LGPL-2.1-or-later")),
+            QStringLiteral("OpenSSL 3 — Apache-2.0"),
+            QStringLiteral("SQLite — ") + t.licencePublicDomain(),
+            QStringLiteral("md4c — MIT"),
+            QStringLiteral("XCB — MIT"),
+            QStringLiteral("GStreamer — LGPL-2.0-or-later"),
+            QStringLiteral("espeak-ng — ") + t.licenceSeparateProgram(QStringLiteral("GPL-3.0-or-later")),
+            t.licencesFonts(),
+            QStringLiteral("Montserrat — OFL-1.1"),
+            QStringLiteral("Raleway — OFL-1.1"),
+            QStringLiteral("Source Sans 3 — OFL-1.1"),
+        };
+        QCOMPARE(rows, expected);
+        // Every row shows whole, inside the window. The list is drawn last: it lies over About.
+        QCOMPARE(licences->list()->verticalScrollBar()->isVisible(), false);
+        for (int row = 0; row < licences->list()->count(); ++row) {
+            const QModelIndex index = licences->list()->model()->index(row, 0);
+            QVERIFY2(licences->list()->sizeHintForIndex(index).width() <= licences->list()->viewport()->width(),
+                     qPrintable(rows[row]));
+        }
+        QVERIFY(app.h.app->geometry().contains(licences->geometry()));
+        QImage shot = ScreenHarness::composite(app.h.app.get());
+        QPainter(&shot).drawPixmap(licences->geometry().topLeft() - app.h.app->geometry().topLeft(), licences->grab());
+        QVERIFY(shot.save(ScreenHarness::screenshotPath(QStringLiteral("home_licences_") + lang)));
+
+        // The list has the focus first, so a screen reader starts on it; Tab goes on to Close.
+        QTRY_COMPARE(QApplication::focusWidget(), licences->list());
+        QTest::keyClick(licences->list(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), licences->closeButton());
+        QTest::keyClick(licences, Qt::Key_Escape);
+        QVERIFY(licences && licences->isVisible());
+        QTest::keyClick(licences->closeButton(), Qt::Key_Space);
+        QTRY_VERIFY(!licences || !licences->isVisible());
+        QVERIFY(app.home->topDialog() == about);
+        QTRY_COMPARE(QApplication::focusWidget(), open);
     }
 
     void choosingALanguageReloadsTheLibrary()

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Walks the real app through the accessibility bus in each interface language, as a screen reader user would:
-home, the category menu, the library mode and its form, both chats, the About and Settings dialogs, the update
-dialogs and the language menu. On every screen each shown control must have a name (and description) in the interface language
+home, the category menu, the library mode and its form, both chats, the About dialog and its licences, the
+Settings and update dialogs and the language menu. On every screen each shown control must have a name (and description) in the interface language
 of the moment and be something a person can act on; each message's words must be readable.
 
 Usage: walk.py TOLVIK_EXE STANDIN_EXE TRANSLATIONS_DIR PUBLISHER_IDENTITY_FILE
@@ -201,7 +201,28 @@ class Walk:
             self.fail(code, "about dialog", "the About dialog's links are not on the bus")
             nodes = bus.shown_nodes(self.app)
         self.check_screen(code, "about dialog", nodes)
+        self.walk_licences(code)
         self.leave_dialog(code, "about dialog", nodes)
+
+    def walk_licences(self, code):
+        """About's Licences opens the list; each row is read out whole; Close goes back to About."""
+        self.press(code, "about dialog", "licences")
+        row = "Qt 6 — LGPL-3.0-only"
+        nodes = bus.wait_for(self.app, lambda ns: self.find(ns, row) is not None, 10)
+        if nodes is None:
+            self.fail(code, "licences", f"the row '{row}' is not on the bus")
+            nodes = bus.shown_nodes(self.app)
+        self.check_screen(code, "licences", nodes)
+        lists = [n for n in nodes if n.role == bus.pyatspi.ROLE_LIST and n.name == self.text(code, "licences")]
+        if not lists:
+            self.fail(code, "licences", "the list is not named")
+        close = self.find_in_dialog(nodes, self.text(code, "close"))
+        if close is None:
+            self.fail(code, "licences", "no Close in the list's dialog")
+            return
+        bus.activate(close)
+        if bus.wait_for(self.app, lambda ns: self.find(ns, row) is None, 10) is None:
+            self.fail(code, "licences", "Close left the list open")
 
     def walk_settings(self, code):
         self.press(code, "home", "settings")

@@ -3,6 +3,7 @@
 #include "app_scope.h"
 #include "components/button_cancel_and_done.h"
 #include "core/custom_text/app_text.h"
+#include "licences_dialog.h"
 #include "platform/plugin_registry.h"
 #include "platform/url_launcher.h"
 
@@ -159,9 +160,22 @@ AboutAppDialog::AboutAppDialog(AppScope &scope, QWidget *owner) : ModalDialog(ow
 
     auto *done = new ButtonCancelAndDone(scope, t.done(), [this] { accept(); }, std::nullopt, this);
     done->setObjectName(QStringLiteral("doneButton"));
+    auto *licences = new ButtonCancelAndDone(scope, t.licences(), [this, &scope] {
+        auto *list = new LicencesDialog(scope, this);
+        // The keyboard comes back to where it was, whatever window the window system activates next.
+        connect(list, &QDialog::finished, this, [this] {
+            activateWindow();
+            m_licences->setFocus(Qt::OtherFocusReason);
+        });
+        list->present();
+    }, std::nullopt, this);
+    licences->setObjectName(QStringLiteral("licencesButton"));
+    m_licences = licences->button();
+    m_licences->setAccessibleName(t.licences());
     auto *doneRow = new QHBoxLayout;
     doneRow->addWidget(done);
     doneRow->addStretch();
+    doneRow->addWidget(licences);
     layout->addLayout(doneRow);
 }
 

@@ -4,8 +4,10 @@
 #include <QUrl>
 
 class AppScope;
+class QPushButton;
 
-// About the app: version, the maker's web site, privacy policy and support address; Done closes it.
+// About the app: version, the maker's web site, privacy policy and support address; Done closes it,
+// Licences opens the list of what the app is built with.
 class AboutAppDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -17,10 +19,13 @@ public:
     static QUrl supportMailUrl(const QString &address);
     static QUrl privacyPageUrl(const AppScope &scope);
 
+    QPushButton *licencesButton() const { return m_licences; }
+
 protected:
     QPainterPath panelShape() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *m_title = nullptr;
+    QPushButton *m_licences = nullptr;
 };
