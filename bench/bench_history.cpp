@@ -139,7 +139,7 @@ struct Writer {
             const QString &word = words.draw(random);
             out += keepMarks || language != 1 ? word : stripMarks(word);
         }
-        return out + QLatin1Char(language == 1 ? u'؟' : u'.');
+        return out + QChar(language == 1 ? u'؟' : u'.');
     }
 };
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in an optimised tree and runs every one of them in one go, on a virtual display
-# with its own session bus. Usage: scripts/bench.sh [output file, default build-bench/results.txt]
+# Builds the benchmarks in an optimised tree, as shipped, and runs every one of them in one go, on a
+# virtual display with its own session bus. Usage: scripts/bench.sh [output file, default build-bench/results.txt]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target bench_library bench_openai_stream bench_chat_list bench_open_conversation bench_built_in_voice bench_history bench_startup >"$build.log" 2>&1 \
   || { tail -60 "$build.log"; exit 1; }
 out=${1:-$build/results.txt}

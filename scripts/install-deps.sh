@@ -2,7 +2,8 @@
 # Installs the Debian packages Tolvik needs to build, run and test. Quiet when all are present.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config ccache
+  # clang 16 builds the app and its tests (docs/compiler.md), clang 14 the fuzz targets
+  clang-16 libclang-rt-16-dev libstdc++-12-dev cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libxcb1-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libquazip1-qt6-dev libssl-dev

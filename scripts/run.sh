@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVIK_BUILD_TESTS=OFF -DTOLVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build build -j2 >build.log 2>&1 || { tail -60 build.log; exit 1; }
+bash scripts/build-tree.sh build Release -DTOLVIK_BUILD_TESTS=OFF -DTOLVIK_BUILD_BENCH=OFF
 
 config="${TOLVIK_CONFIG:-${XDG_CONFIG_HOME:-$HOME/.config}/tolvik/tolvik.conf}"
 if [[ -f "$config" ]]; then

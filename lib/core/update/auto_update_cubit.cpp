@@ -382,9 +382,12 @@ QCoro::Task<UnpackResult> AutoUpdateCubit::unpackInBackground(QString archivePat
     auto outcome = std::make_shared<UnpackResult>();
     const QFuture<QString> files = promise->future();
     auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher](int index) {
-        emitState({.stepOfUpdate = m_scope.langKey().fileExtracted(baseNameWithoutExtension(watcher->resultAt(index)))});
-    });
+    auto shown = std::make_shared<int>(0);
+    const auto showExtracted = [this, files, shown](int upTo) {
+        for (; *shown < upTo; ++*shown)
+            emitState({.stepOfUpdate = m_scope.langKey().fileExtracted(baseNameWithoutExtension(files.resultAt(*shown)))});
+    };
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [showExtracted](int index) { showExtracted(index + 1); });
     watcher->setFuture(files);
     m_stopUnpacking->store(false);
     promise->start();
@@ -400,6 +403,8 @@ QCoro::Task<UnpackResult> AutoUpdateCubit::unpackInBackground(QString archivePat
     co_await QFuture<void>(files);
     if (!self)
         co_return UnpackResult{};
+    // The watcher's last signals can still be queued behind the end: the files it has not told of yet are told now.
+    showExtracted(files.resultCount());
     delete watcher;
     co_return *outcome;
 }
