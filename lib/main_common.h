@@ -16,8 +16,8 @@ struct AppEntryOptions {
     // The credential-store service that keeps the model API key.
     QString credentialService = QStringLiteral("tolvik");
     MyApp::PageFactory routes;
-    // Read the stored API key before building the window. Otherwise the splash reads it once its first
-    // frame is on screen and does not leave before it has.
+    // Read the stored API keys before building the window. Otherwise they are read the first time
+    // something needs them (a question, voice input, Settings), never awaited before the home screen.
     bool apiKeyBeforeWindow = false;
 };
 

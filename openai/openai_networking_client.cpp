@@ -1,5 +1,6 @@
 #include "openai_networking_client.h"
 
+#include "bearer_key.h"
 #include "openai.h"
 #include "openai_stream_parser.h"
 #include "request_limits.h"
@@ -178,7 +179,7 @@ OpenAINetworkingClient::Starter OpenAINetworkingClient::prepare(const QUrl &url,
         }
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
+        setBearerKey(request, apiKey);
         request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
         qCDebug(requestLog).noquote() << "starting request to" << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
         QNetworkReply *reply = network->post(request, body);

@@ -7,7 +7,7 @@ bash scripts/install-deps.sh
 build=build-bench
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 --target bench_library bench_openai_stream bench_chat_list bench_open_conversation bench_built_in_voice bench_history bench_startup >"$build.log" 2>&1 \
+cmake --build "$build" -j"${TOLVIK_JOBS:-2}" --target bench_library bench_openai_stream bench_chat_list bench_open_conversation bench_built_in_voice bench_history bench_startup >"$build.log" 2>&1 \
   || { tail -60 "$build.log"; exit 1; }
 out=${1:-$build/results.txt}
 export BENCH_BUILD="$PWD/$build"

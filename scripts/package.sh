@@ -9,7 +9,7 @@ build=$(mkdir -p "$1" && cd "$1" && pwd)
 bash "$source_dir/scripts/install-deps.sh"
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVIK_BUILD_BENCH=OFF -DTOLVIK_BUILD_TESTS=OFF >/dev/null
 fi
 jobs=$(nproc)

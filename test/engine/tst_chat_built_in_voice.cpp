@@ -199,7 +199,7 @@ private slots:
         QVERIFY(!answer->audioUrl);
     }
 
-    // Without the espeak-ng program a read-aloud says why in a toast, plays nothing and frees the chat.
+    // Without the espeak-ng program a read-aloud says why in a toast, in the interface's language, plays nothing and frees the chat.
     void withoutTheProgramTheReadingSaysSo()
     {
         auto chat = introduced(false);
@@ -209,10 +209,11 @@ private slots:
         qputenv("PATH", empty.path().toLocal8Bit());
         const ChatModelPtr answer = makeChatModel(mixedAnswer(), 1, LangChat::ar);
         read(*chat, answer);
+        const QString notInstalled = chat->env.scope().langKey().builtInVoiceNotInstalled();
         const bool told = chat->waitFor([&] {
             const QList<ChatState> states = chat->recorder->states();
-            return std::any_of(states.begin(), states.end(), [](const ChatState &s) {
-                return s.errorMassageInToast.contains(QStringLiteral("needs the espeak-ng program"));
+            return std::any_of(states.begin(), states.end(), [&](const ChatState &s) {
+                return s.errorMassageInToast == notInstalled;
             });
         }, 30000);
         qputenv("PATH", path);

@@ -221,12 +221,13 @@ private slots:
             auto storg = open();
             QSignalSpy changed(storg.get(), &AppStorg::userServiceChanged);
             storg->setUserService(choice);
-            storg->setUserApiKey(QStringLiteral("sk-mine-7890"));
-            QCOMPARE(storg->getUserApiKey(), QStringLiteral("sk-mine-7890")); // at once
+            QVERIFY(QCoro::waitFor(storg->setUserApiKey(QStringLiteral("sk-mine-7890"))));
+            QCOMPARE(storg->getUserApiKey(), QStringLiteral("sk-mine-7890"));
+            QVERIFY(!storg->isUserApiKeySessionOnly());
             QCOMPARE(changed.size(), 2);
             QTRY_VERIFY(QCoro::waitFor(store.read(QStringLiteral("userApiKey"))) == QStringLiteral("sk-mine-7890"));
             // A key with a line break is refused and changes nothing.
-            storg->setUserApiKey(QStringLiteral("sk-x\r\nX: y"));
+            QVERIFY(!QCoro::waitFor(storg->setUserApiKey(QStringLiteral("sk-x\r\nX: y"))));
             QCOMPARE(storg->getUserApiKey(), QStringLiteral("sk-mine-7890"));
         }
         const QByteArray box = fileText(dir.filePath(QStringLiteral("appConfig.json")));
@@ -236,8 +237,9 @@ private slots:
             auto storg = open();
             QCOMPARE(storg->getUserService(), choice);
             QCOMPARE(storg->getUserApiKey(), QStringLiteral("sk-mine-7890"));
-            // "Use the default key": the person's key leaves the store.
+            // "Use the default key": the person's key leaves the store, and is not used from then on.
             storg->setUserApiKey(QString());
+            QCOMPARE(storg->getUserApiKey(), QString());
             storg->setUserService({});
             QTRY_VERIFY(!QCoro::waitFor(store.read(QStringLiteral("userApiKey"))));
         }
@@ -257,7 +259,7 @@ private slots:
         cubit.setServer(ownServer->baseUrl());
         cubit.setChatModel(QStringLiteral("standin-large"));
         cubit.setNewKey(QStringLiteral("sk-mine-0001"));
-        QVERIFY(cubit.save());
+        QVERIFY(QCoro::waitFor(cubit.save()));
         QCOMPARE(cubit.state().effective.keyOrigin, ServiceOrigin::yours);
         QVERIFY(chat.waitForMessages(3));
         const QList<QJsonObject> underWay = chatRequests(*standIn, completions, true);
@@ -275,7 +277,7 @@ private slots:
 
         // Without a key of their own, the library's key stays with the configured server.
         cubit.useDefaultKey();
-        QVERIFY(cubit.save());
+        QVERIFY(QCoro::waitFor(cubit.save()));
         chat.bloc->add(SendMassage{.content = QStringLiteral("third question")});
         QTRY_COMPARE(chatRequests(*ownServer, completions, true).size(), 2);
         QVERIFY(!authorization(chatRequests(*ownServer, completions, true).last()).contains(QLatin1String("sk-")));
@@ -290,7 +292,7 @@ private slots:
         cubit.setServer(QStringLiteral("ftp://files.example.com"));
         cubit.setChatModel(QString());
         cubit.setNewKey(QStringLiteral("sk with blanks"));
-        QVERIFY(!cubit.save());
+        QVERIFY(!QCoro::waitFor(cubit.save()));
         QCOMPARE(cubit.state().problems, (QList<SettingsProblem>{SettingsProblem::serverNotHttp, SettingsProblem::chatModelEmpty,
                                                                  SettingsProblem::keyHasBlanks}));
         QCOMPARE(env.scope().appStorg().getUserService(), UserServiceChoice{});
@@ -301,7 +303,7 @@ private slots:
         QVERIFY(cubit.state().cleartext);
         cubit.setChatModel(QStringLiteral("gpt-3.5-turbo"));
         cubit.setNewKey(QString());
-        QVERIFY(cubit.save());
+        QVERIFY(QCoro::waitFor(cubit.save()));
         // A model equal to the configuration's stays the configuration's.
         QCOMPARE(env.scope().appStorg().getUserService(), (UserServiceChoice{QStringLiteral("http://192.168.7.7:8000"), {}, {}}));
         QCOMPARE(cubit.state().effective.chatModelOrigin, ServiceOrigin::standard);
@@ -347,17 +349,38 @@ private slots:
         QVERIFY(standIn->requests().isEmpty());
 
         if (withKey)
-            env.scope().appStorg().setUserApiKey(QStringLiteral("sk-first-run"));
+            QVERIFY(QCoro::waitFor(env.scope().appStorg().setUserApiKey(QStringLiteral("sk-first-run"))));
         else
             env.scope().appStorg().setUserService({ownServer->baseUrl(), {}, {}});
         bloc.resendHeldQuestion();
         StandIn &target = withKey ? *standIn : *ownServer;
         QTRY_COMPARE(chatRequests(target, completions, true).size(), 1);
-        // Without any key the header carries none (the stand-in reads it trimmed).
-        QCOMPARE(authorization(chatRequests(target, completions, true).first()).trimmed(),
-                 withKey ? QStringLiteral("Bearer sk-first-run") : QStringLiteral("Bearer"));
+        // Without any key the request carries no Authorization header at all.
+        const QJsonObject headers = chatRequests(target, completions, true).first().value(QStringLiteral("headers")).toObject();
+        QCOMPARE(headers.contains(QStringLiteral("authorization")), withKey);
+        QCOMPARE(authorization(chatRequests(target, completions, true).first()), withKey ? QStringLiteral("Bearer sk-first-run") : QString());
         QCOMPARE(wanted.size(), 1);
         bloc.close();
+    }
+
+    // The keys are read when a question first needs them, not at start-up: the question waits for them
+    // and goes out with the stored key, rather than asking for one.
+    void aQuestionReadsTheStoredKeysBeforeDeciding()
+    {
+        AppSettings settings;
+        settings.fileMissing = true;
+        settings.openAiBaseUrl = standIn->baseUrl();
+        EngineScope env(settings, QStringLiteral("en"), EngineScope::Keys::readWhenNeeded);
+        const CredentialStore store(env.credentialService());
+        QVERIFY(QCoro::waitFor(store.write(QStringLiteral("userApiKey"), QStringLiteral("sk-stored-5678"))));
+        QVERIFY(!env.scope().appStorg().isApiKeyLoaded());
+        ChatBloc bloc(env.scope(), false, false);
+        QSignalSpy wanted(&bloc, &ChatBloc::serviceSettingsWanted);
+        QTRY_COMPARE(chatRequests(*standIn, completions, true).size(), 1);
+        QCOMPARE(authorization(chatRequests(*standIn, completions, true).first()), QStringLiteral("Bearer sk-stored-5678"));
+        QCOMPARE(wanted.size(), 0);
+        bloc.close();
+        QCoro::waitFor(store.remove(QStringLiteral("userApiKey")));
     }
 
     void withAConfigurationAQuestionWithoutAKeyGoesOutAsBefore()
@@ -367,6 +390,9 @@ private slots:
         QSignalSpy wanted(&bloc, &ChatBloc::serviceSettingsWanted);
         QTRY_COMPARE(chatRequests(*standIn, completions, true).size(), 1);
         QCOMPARE(wanted.size(), 0);
+        // The configured server decides whether it needs a key: it is asked without one, never with an empty one.
+        QVERIFY(!chatRequests(*standIn, completions, true).first().value(QStringLiteral("headers")).toObject()
+                     .contains(QStringLiteral("authorization")));
         bloc.close();
     }
 

@@ -6,13 +6,15 @@
 #include <QCoroTask>
 #include <QUuid>
 
-EngineScope::EngineScope(AppSettings settings, const QString &lang)
+EngineScope::EngineScope(AppSettings settings, const QString &lang, Keys keys)
+    : m_credentialService(QStringLiteral("tolvik-test-") + QUuid::createUuid().toString(QUuid::Id128))
 {
     m_fakes = registerFakePlugins(m_registry, m_dir.path());
     m_config = std::make_unique<AppConfig>(m_fakes.windowManager);
-    const CredentialStore credentials(QStringLiteral("tolvik-test-") + QUuid::createUuid().toString(QUuid::Id128));
     std::unique_ptr<AppStorg> storg =
-        QCoro::waitFor(AppStorg::open(KeyValueBox::open(m_dir.path(), QStringLiteral("appConfig")), credentials));
+        AppStorg::openWithoutKey(KeyValueBox::open(m_dir.path(), QStringLiteral("appConfig")), CredentialStore(m_credentialService));
+    if (keys == Keys::readAtOpen)
+        QCoro::waitFor(storg->loadApiKey());
     QCoro::waitFor(storg->setLang(lang));
     m_scope = std::make_unique<AppScope>(m_registry, std::move(settings), *m_config, std::move(storg));
 }

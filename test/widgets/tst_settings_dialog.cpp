@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -38,7 +39,8 @@ class TestSettingsDialog : public QObject {
         h->app->show();
         return h;
     }
-    static SettingsDialog *open(ScreenHarness &h)
+    // Guarded: the dialog deletes itself once closed, and Save closes it only after the key is kept.
+    static QPointer<SettingsDialog> open(ScreenHarness &h)
     {
         auto *dialog = new SettingsDialog(h.scope(), false, h.app.get());
         dialog->present();
@@ -61,7 +63,7 @@ private slots:
     void everyFieldIsReachedByTabInOrder()
     {
         auto h = harness(QStringLiteral("en"));
-        SettingsDialog *dialog = open(*h);
+        QPointer<SettingsDialog> dialog = open(*h);
         QVERIFY(dialog);
         QCOMPARE(focusedControl(), QStringLiteral("settingsServer"));
         QStringList order{focusedControl()};
@@ -83,7 +85,7 @@ private slots:
     void withASpeechServiceTheBuiltInVoiceCanBeChosen()
     {
         auto h = harness(QStringLiteral("en"), "[secrets]\nspeechGenToken=0123456789abcdef\n");
-        SettingsDialog *dialog = open(*h);
+        QPointer<SettingsDialog> dialog = open(*h);
         QVERIFY(dialog);
         QVERIFY(dialog->builtInVoiceBox()->isVisible());
         QVERIFY(!dialog->builtInVoiceBox()->isChecked());
@@ -94,10 +96,10 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(dialog->cubit().state().builtInVoice);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog);
         QVERIFY(h->scope().appStorg().getUserService().builtInVoice);
 
-        SettingsDialog *again = open(*h);
+        QPointer<SettingsDialog> again = open(*h);
         QVERIFY(again);
         QVERIFY(again->builtInVoiceBox()->isChecked());
         QTest::mouseClick(again->cancelButton(), Qt::LeftButton);
@@ -107,7 +109,7 @@ private slots:
     void theKeyIsMaskedAndOnceSavedShowsOnlyItsLastFour()
     {
         auto h = harness(QStringLiteral("en"));
-        SettingsDialog *dialog = open(*h);
+        QPointer<SettingsDialog> dialog = open(*h);
         QVERIFY(dialog);
         QVERIFY(dialog->chatModelField()->findText(QStringLiteral("standin-large")) >= 0);
         dialog->chatModelField()->setCurrentIndex(dialog->chatModelField()->findText(QStringLiteral("standin-large")));
@@ -116,11 +118,11 @@ private slots:
         QCOMPARE(dialog->keyField()->echoMode(), QLineEdit::Password);
         QVERIFY(!dialog->keyField()->displayText().contains(QLatin1String("secret")));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog);
         QCOMPARE(h->scope().appStorg().getUserApiKey(), QStringLiteral("sk-widget-secret-7890"));
         QCOMPARE(h->scope().appStorg().getUserService().chatModel, QStringLiteral("standin-large"));
 
-        SettingsDialog *again = open(*h);
+        QPointer<SettingsDialog> again = open(*h);
         QVERIFY(again);
         QVERIFY(again->keyField()->text().isEmpty());
         QVERIFY(again->keyStatus()->isVisible());
@@ -132,14 +134,14 @@ private slots:
         QTest::mouseClick(again->useDefaultKeyButton(), Qt::LeftButton);
         QCOMPARE(again->keyStatus()->text(), h->scope().langKey().settingsKeyWillBeDefault());
         QTest::mouseClick(again->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!again->isVisible());
+        QTRY_VERIFY(!again);
         QCOMPARE(h->scope().appStorg().getUserApiKey(), QString());
     }
 
     void badInputIsToldAndPlainHttpWarned()
     {
         auto h = harness(QStringLiteral("en"));
-        SettingsDialog *dialog = open(*h);
+        QPointer<SettingsDialog> dialog = open(*h);
         QVERIFY(dialog);
         QVERIFY(!dialog->warningLine()->isVisible());
         dialog->serverField()->selectAll();
@@ -172,7 +174,7 @@ private slots:
         QFETCH(bool, works);
         standIn->setFault(QStringLiteral("/v1/chat/completions"), fault);
         auto h = harness(QStringLiteral("en"));
-        SettingsDialog *dialog = open(*h);
+        QPointer<SettingsDialog> dialog = open(*h);
         QVERIFY(dialog);
         QTest::mouseClick(dialog->testButton(), Qt::LeftButton);
         const AppLocalizations &t = h->scope().langKey();
@@ -194,8 +196,8 @@ private slots:
     {
         QFETCH(QString, lang);
         auto h = harness(lang);
-        h->scope().appStorg().setUserApiKey(QStringLiteral("sk-shown-only-as-1234"));
-        SettingsDialog *dialog = open(*h);
+        QVERIFY(QCoro::waitFor(h->scope().appStorg().setUserApiKey(QStringLiteral("sk-shown-only-as-1234"))));
+        QPointer<SettingsDialog> dialog = open(*h);
         QVERIFY(dialog);
         QTest::mouseClick(dialog->testButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog->cubit().state().testing && dialog->cubit().state().testResult);

@@ -53,16 +53,17 @@ private slots:
         QVERIFY(!h.app->navigator().canPop());
     }
 
-    void readsTheApiKeyOnlyOnceItsFirstFrameIsUp()
+    // The stored keys are read when something first needs them: a locked keyring's prompt cannot hold
+    // the splash.
+    void leavesWithoutReadingTheStoredKeys()
     {
         ScreenHarness h(QStringLiteral("en"), {}, {1280, 800}, makerConfig, false);
         const AppStorg &storg = h.scope().appStorg();
-        QVERIFY(!storg.isApiKeyLoaded());
         h.app->start();
-        QVERIFY(!storg.isApiKeyLoaded());
         h.app->show();
         QTRY_VERIFY(splashOf(h)->isSizeSaved());
-        QTRY_VERIFY(storg.isApiKeyLoaded());
+        QTRY_COMPARE_WITH_TIMEOUT(h.app->navigator().currentRouteName(), QStringLiteral("/home_screen"), 9000);
+        QVERIFY(!storg.isApiKeyLoaded());
     }
 
     void laysOutLeftToRightInEveryLanguage_data()

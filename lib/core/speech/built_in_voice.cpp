@@ -1,6 +1,7 @@
 #include "built_in_voice.h"
 
 #include <QMap>
+#include <QStandardPaths>
 #include <QStringView>
 
 namespace built_in_voice {
@@ -50,6 +51,11 @@ LangChat languageOfRunScript(const QString &text, const QString &interfaceLangua
             most = it.key();
     }
     return most;
+}
+
+QString espeakProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
 }
 
 } // namespace built_in_voice

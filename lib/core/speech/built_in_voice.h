@@ -20,4 +20,8 @@ Voice voiceFor(LangChat lang);
 // language when it has a voice of its own, else English.
 LangChat languageOfRunScript(const QString &text, const QString &interfaceLanguage);
 
+// The espeak-ng program that speaks, found on PATH when asked (PATH may change while the app runs);
+// "" when it is not installed.
+QString espeakProgram();
+
 } // namespace built_in_voice

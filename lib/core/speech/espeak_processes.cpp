@@ -1,9 +1,9 @@
 #include "espeak_processes.h"
 
+#include "built_in_voice.h"
 #include "core/text_error.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 SpeechJob::SpeechJob(QString text, QString voice) : text(std::move(text)), voice(std::move(voice))
 {
@@ -43,8 +43,7 @@ void EspeakProcesses::run(std::shared_ptr<SpeechJob> job)
 {
     if (m_stopped.load())
         return job->answer({});
-    // Looked up for every job: PATH may change while the app runs.
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
+    const QString program = built_in_voice::espeakProgram();
     if (program.isEmpty())
         return job->fail(QStringLiteral("the built-in voice needs the espeak-ng program, which is not installed (not found on PATH)"));
     auto *process = new QProcess(this);

@@ -4,6 +4,7 @@
 #include "components/keyboard_focus_ring.h"
 #include "components/toast_layer.h"
 #include "config/app_controller/add_controller_cubit.h"
+#include "config/app_controller/storg/app_storg.h"
 #include "config/extension/context_extension.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ MyApp::MyApp(AppScope &scope, PageFactory routes, QWidget *parent)
     KeyboardFocusRing::install(this);
     applyLocale();
     connect(&scope, &AppScope::localeChanged, this, &MyApp::applyLocale);
+    // A password prompt from the system while the app waits for its keyring is explained once.
+    connect(&scope.appStorg(), &AppStorg::credentialStoreWaiting, this,
+            [this] { m_toasts->showToast(m_scope.langKey().credentialStoreMayAsk()); });
 }
 
 void MyApp::start()

@@ -18,6 +18,7 @@ const QString twiVoiceNoticeKey = QStringLiteral("twiVoiceNotice");
 AppStorg::AppStorg(KeyValueBox box, CredentialStore credentials)
     : m_box(std::move(box)), m_credentials(std::move(credentials))
 {
+    connect(&m_credentials.waitWatch(), &CredentialStoreWaitWatch::waiting, this, &AppStorg::credentialStoreWaiting);
 }
 
 QCoro::Task<std::unique_ptr<AppStorg>> AppStorg::open(KeyValueBox box, CredentialStore credentials)
@@ -159,35 +160,43 @@ void AppStorg::setUserService(const UserServiceChoice &choice)
     emit userServiceChanged();
 }
 
-QCoro::Task<> AppStorg::setUserApiKey(QString key)
+QCoro::Task<bool> AppStorg::setUserApiKey(QString key)
 {
     if (!isHeaderSafe(key)) {
         qWarning().noquote() << "storage: a user API key with control characters was refused";
-        co_return;
+        co_return false;
     }
-    const bool changed = key != m_userApiKey;
-    m_userApiKey = key;
-    m_userApiKeySet = true;
-    m_pendingUserApiKey = key;
-    if (changed)
-        emit userServiceChanged();
-    if (!m_writingUserApiKey)
-        co_await flushUserApiKey();
+    const quint64 change = ++m_userApiKeyChange;
+    // Giving a key up takes effect at once, whatever the store answers.
+    if (key.isEmpty())
+        useUserApiKey(QString(), false);
+    QPointer<AppStorg> self(this);
+    const CredentialStore store = m_credentials;
+    QCoro::Task<bool> job = key.isEmpty() ? store.remove(userApiKeyName) : store.write(userApiKeyName, key);
+    const bool kept = co_await std::move(job);
+    if (!self)
+        co_return kept;
+    if (kept && !key.isEmpty() && change == m_userApiKeyChange)
+        useUserApiKey(key, false);
+    co_return kept;
 }
 
-// Writes (or, for "", removes) the newest key; one set while a write is in flight follows it.
-QCoro::Task<> AppStorg::flushUserApiKey()
+void AppStorg::useUserApiKeyForSession(const QString &key)
 {
-    QPointer<AppStorg> self(this);
-    m_writingUserApiKey = true;
-    while (self && m_pendingUserApiKey) {
-        const QString key = *std::exchange(m_pendingUserApiKey, std::nullopt);
-        const CredentialStore store = m_credentials;
-        if (key.isEmpty())
-            co_await store.remove(userApiKeyName);
-        else
-            co_await store.write(userApiKeyName, key);
+    if (!isHeaderSafe(key)) {
+        qWarning().noquote() << "storage: a user API key with control characters was refused";
+        return;
     }
-    if (self)
-        m_writingUserApiKey = false;
+    ++m_userApiKeyChange;
+    useUserApiKey(key, !key.isEmpty());
+}
+
+void AppStorg::useUserApiKey(const QString &key, bool sessionOnly)
+{
+    const bool changed = key != m_userApiKey;
+    m_userApiKey = key;
+    m_userApiKeySessionOnly = sessionOnly;
+    m_userApiKeySet = true;
+    if (changed)
+        emit userServiceChanged();
 }

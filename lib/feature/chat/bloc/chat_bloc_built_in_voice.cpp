@@ -24,13 +24,15 @@ QCoro::Task<> ChatBloc::speakWithBuiltInVoice(ChatModelPtr model)
     emitChanges({.isTyping = true, .cancelToken = token});
     // Read now: the chat may be gone when the reading fails.
     const QString somethingWentWrong = scope().langKey().somethingWentWrong();
+    const QString voiceFailed = scope().langKey().builtInVoiceFailed();
+    const QString voiceNotInstalled = scope().langKey().builtInVoiceNotInstalled();
     QString failure;
     try {
         const QList<WordLang> pieces = speech_pieces::cut(co_await m_apiService.getRunsForBuiltInVoice(token, spokenMessage(*model)));
         const QString folder = self ? speechFolder() : QString();
         if (self && !token->isCancelled() && !pieces.isEmpty()) {
             if (folder.isEmpty())
-                throw TextError(QStringLiteral("no folder for the spoken answer"));
+                throw TextError(voiceFailed); // speechFolder() logged why
             const QString path = QDir(folder).filePath(QStringLiteral("answer-%1.wav").arg(++m_readings));
             const QPointer<BuiltInReading> reading = new BuiltInReading(pieces, path, m_state.audioPlayer, token, this);
             connect(reading, &BuiltInReading::pieceStarted, this, [this, token](const WordLang &piece) {
@@ -40,8 +42,12 @@ QCoro::Task<> ChatBloc::speakWithBuiltInVoice(ChatModelPtr model)
             });
             connect(reading, &BuiltInReading::recorded, this,
                     [model](const QString &file) { model->audioUrl = QUrl::fromLocalFile(file).toString(); });
+            // The reading's own words are for the log; the person is told in their language.
+            QString readingFailure;
             try {
                 co_await reading->run();
+            } catch (const TextError &error) {
+                readingFailure = error.text();
             } catch (...) {
                 if (reading)
                     reading->deleteLater();
@@ -49,6 +55,10 @@ QCoro::Task<> ChatBloc::speakWithBuiltInVoice(ChatModelPtr model)
             }
             if (reading)
                 reading->deleteLater();
+            if (!readingFailure.isEmpty()) {
+                qDebug().noquote() << "read-aloud with the built-in voice failed:" << readingFailure;
+                throw TextError(built_in_voice::espeakProgram().isEmpty() ? voiceNotInstalled : voiceFailed);
+            }
         }
     } catch (const TextError &error) {
         failure = error.text();

@@ -3,6 +3,7 @@
 
 #include "app_scope.h"
 #include "chat_history.h"
+#include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
 #include "data/local_storg/share_preferences.h"
 #include "feature/chat/model/chat_instructions.h"
@@ -60,6 +61,10 @@ QCoro::Task<> ChatBloc::_onSendMassage(SendMassage event)
     if (holdsTheChat)
         m_sendWaiting = true;
     const std::optional<qint64> words = co_await scope().sharePreferences().getNumberOfWord();
+    if (!self)
+        co_return;
+    // The stored keys are read the first time a question needs them, not before the home screen.
+    co_await scope().appStorg().loadApiKey();
     if (!self)
         co_return;
     if (holdsTheChat)

@@ -1,7 +1,10 @@
 // Voice input: recording a spoken question, transcribing it and sending it by itself.
 #include "chat_bloc.h"
 
+#include "app_scope.h"
+#include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
+#include "feature/settings/model/effective_service.h"
 #include "feature/chat/model/voice_recording.h"
 #include "platform/audio_recorder.h"
 #include "platform/plugin_registry.h"
@@ -61,6 +64,17 @@ QCoro::Task<> ChatBloc::_onRecordAudio(RecordAudio event)
     recording->path = voice_recording::recordingPath(directories->applicationSupport());
     m_recording = recording;
     const QPointer<ChatBloc> self(this);
+    // A spoken question goes to the chat service for its transcript: without a key for a server that
+    // needs one, Settings comes first, before anything is recorded.
+    co_await scope().appStorg().loadApiKey();
+    if (!self || m_recording != recording)
+        co_return;
+    if (EffectiveService::of(scope()).wantsSetup(scope().settings())) {
+        m_recording.reset();
+        emitChanges({.isRecordAudio = false, .isPrepareAudio = false});
+        emit serviceSettingsWanted();
+        co_return;
+    }
     if (const QPointer<AudioPlayer> player = m_state.audioPlayer)
         co_await player->stop();
     if (!self || m_recording != recording)

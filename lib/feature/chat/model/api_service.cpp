@@ -6,6 +6,7 @@
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "feature/settings/model/effective_service.h"
+#include "openai/bearer_key.h"
 #include "openai/openai.h"
 #include "openai/limited_reply.h"
 #include "openai/openai_chat.h"
@@ -141,6 +142,11 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
     QJsonObject data;
     {
         const EffectiveService service = EffectiveService::of(*scope);
+        // A question that cannot be answered without a key is not asked.
+        if (service.wantsSetup(scope->settings())) {
+            qDebug().noquote() << "language request not sent: the chat service has no key yet";
+            throw TextError(texts.somethingWentWrong);
+        }
         const OpenAIChat chat(scope->network(), service.server, service.chatModel);
         const QUrl url = chat.completionsUrl();
         if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
@@ -149,7 +155,7 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
         }
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + service.apiKey.toUtf8());
+        setBearerKey(request, service.apiKey);
         QNetworkReply *reply = scope->network().post(request, langRequestBody(service.chatModel, history));
         const RequestLimits &limits = RequestLimits::current();
         auto *limited = new LimitedReply(reply, limits.replyWithinMs, limits.languageAnswerBytes, QStringLiteral("language answer"));

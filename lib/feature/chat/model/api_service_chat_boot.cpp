@@ -4,6 +4,7 @@
 #include "app_scope.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
+#include "openai/bearer_key.h"
 #include "openai/openai_stream_parser.h"
 #include "openai/request_limits.h"
 
@@ -175,7 +176,7 @@ AsyncStream<QString> ApiService::sendMessageChatBoot(CancelTokenPtr cancelToken,
         }
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + settings.chatbaseApiKey.toUtf8());
+        setBearerKey(request, settings.chatbaseApiKey);
         request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
         QNetworkReply *reply = scope->network().post(request, chatBootBody(settings.chatbaseChatbotId, history));
         new ChatBootTransfer(reply, cancelToken ? cancelToken : makeCancelToken(), std::move(sink), texts);

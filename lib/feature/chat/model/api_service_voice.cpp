@@ -7,6 +7,7 @@
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "feature/settings/model/effective_service.h"
+#include "openai/bearer_key.h"
 #include "openai/request_limits.h"
 
 #include <QDebug>
@@ -44,7 +45,7 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
         form->append(formField(QStringLiteral("model"), service.transcriptionModel));
 
         QNetworkRequest request(serviceUrl(service.server, QStringLiteral("/v1/audio/transcriptions")));
-        request.setRawHeader("Authorization", "Bearer " + service.apiKey.toUtf8());
+        setBearerKey(request, service.apiKey);
         QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
         const RequestLimits &limits = RequestLimits::current();

@@ -29,6 +29,14 @@ SettingsCubit::SettingsCubit(AppScope &scope, bool keyWanted, QObject *parent) :
     initial.speechServiceConfigured = !scope.settings().speechGenToken.isEmpty();
     initial.builtInVoice = scope.appStorg().getUserService().builtInVoice;
     m_state = initial;
+    AppStorg &storg = scope.appStorg();
+    if (!storg.isApiKeyLoaded()) {
+        connect(&storg, &AppStorg::apiKeyLoaded, this, [this] {
+            if (m_scope)
+                emitState(fromStorage(m_state));
+        });
+        storg.loadApiKey();
+    }
 }
 
 SettingsCubit::~SettingsCubit()
@@ -44,6 +52,7 @@ SettingsState SettingsCubit::fromStorage(SettingsState base) const
     base.effective = EffectiveService::of(*m_scope);
     base.userKeySet = !storg.getUserApiKey().isEmpty();
     base.userKeyLastFour = lastFour(storg.getUserApiKey());
+    base.userKeySessionOnly = storg.isUserApiKeySessionOnly();
     return base;
 }
 
@@ -98,6 +107,7 @@ void SettingsCubit::setNewKey(const QString &key)
         return;
     SettingsState next = m_state;
     next.newKey = key;
+    next.keyNotKept = false;
     if (!key.isEmpty())
         next.useDefaultKey = false;
     edited(std::move(next));
@@ -107,6 +117,7 @@ void SettingsCubit::useDefaultKey()
 {
     SettingsState next = m_state;
     next.newKey.clear();
+    next.keyNotKept = false;
     next.useDefaultKey = true;
     edited(std::move(next));
 }
@@ -153,6 +164,9 @@ QCoro::Task<> SettingsCubit::loadModels()
     emitState(std::move(loading));
 
     QPointer<SettingsCubit> self(this);
+    co_await m_scope->appStorg().loadApiKey();
+    if (!self || !m_scope || token->isCancelled())
+        co_return;
     const ModelListResult result = co_await fetchModels(m_scope->network(), server, keyForRequests(), token);
     if (!self || token->isCancelled() || m_state.server != server)
         co_return;
@@ -184,6 +198,9 @@ QCoro::Task<> SettingsCubit::test()
     emitState(std::move(testing));
 
     QPointer<SettingsCubit> self(this);
+    co_await m_scope->appStorg().loadApiKey();
+    if (!self || !m_scope || token->isCancelled())
+        co_return;
     const ProbeResult result =
         co_await probeService(m_scope->network(), m_state.server, m_state.chatModel, keyForRequests(), token);
     if (!self || token->isCancelled())
@@ -194,16 +211,16 @@ QCoro::Task<> SettingsCubit::test()
     emitState(std::move(next));
 }
 
-bool SettingsCubit::save()
+QCoro::Task<bool> SettingsCubit::save()
 {
-    if (!m_scope)
-        return false;
+    if (!m_scope || m_state.saving)
+        co_return false;
     const SettingsCheck check = checkSettings({m_state.server, m_state.chatModel, m_state.transcriptionModel, m_state.newKey});
     if (!check.isValid()) {
         SettingsState refused = m_state;
         refused.problems = check.problems;
         emitState(std::move(refused));
-        return false;
+        co_return false;
     }
     const AppSettings &settings = m_scope->settings();
     AppStorg &storg = m_scope->appStorg();
@@ -211,14 +228,41 @@ bool SettingsCubit::save()
     storg.setUserService({server, ownValue(m_state.chatModel, settings.chatModel),
                           ownValue(m_state.transcriptionModel, settings.transcriptionModel),
                           m_state.speechServiceConfigured && m_state.builtInVoice});
-    if (!m_state.newKey.isEmpty())
-        storg.setUserApiKey(m_state.newKey);
-    else if (m_state.useDefaultKey)
-        storg.setUserApiKey(QString());
+    const QString key = m_state.newKey;
+    bool kept = true;
+    if (!key.isEmpty() || m_state.useDefaultKey) {
+        SettingsState saving = fromStorage(m_state);
+        saving.saving = true;
+        emitState(std::move(saving));
+        QPointer<SettingsCubit> self(this);
+        QCoro::Task<bool> keeping = storg.setUserApiKey(key);
+        kept = co_await std::move(keeping);
+        if (!self || !m_scope)
+            co_return false;
+    }
     SettingsState next = fromStorage(m_state);
+    next.saving = false;
+    // The other choices stay kept; only the key waits for the person's word.
+    if (!kept && !key.isEmpty()) {
+        next.keyNotKept = true;
+        emitState(std::move(next));
+        co_return false;
+    }
     next.newKey.clear();
     next.useDefaultKey = false;
     next.keyWanted = false;
     emitState(std::move(next));
-    return true;
+    co_return true;
+}
+
+void SettingsCubit::useKeyForSession()
+{
+    if (!m_scope || !m_state.keyNotKept || m_state.newKey.isEmpty())
+        return;
+    m_scope->appStorg().useUserApiKeyForSession(m_state.newKey);
+    SettingsState next = fromStorage(m_state);
+    next.newKey.clear();
+    next.keyNotKept = false;
+    next.keyWanted = false;
+    emitState(std::move(next));
 }

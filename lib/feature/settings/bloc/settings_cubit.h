@@ -9,6 +9,7 @@ class AppScope;
 
 // The Settings dialog's state holder: the person's own chat server, models and key. Nothing is kept
 // before save(); what save() keeps applies to the next request, never to one already under way.
+// The stored keys are read when it opens, if nothing has read them yet.
 class SettingsCubit : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +30,11 @@ public:
     // One small request with what is entered; its verdict lands in testResult.
     QCoro::Task<> test();
     // Keeps the entry when it is valid and says so; otherwise publishes its problems and keeps nothing.
-    bool save();
+    // The key goes to the credential store: when the store refuses it, the other choices are kept
+    // all the same, keyNotKept is published and the answer is false.
+    QCoro::Task<bool> save();
+    // After a save whose key the store refused: uses that key for this session only, in memory.
+    void useKeyForSession();
 
     // The key the model list and the test send: the one typed, the person's saved one, or (only to the
     // configured server) the prompt library's.

@@ -18,9 +18,16 @@ struct SettingsState {
     QString transcriptionModel;
     // Typed into the key field and not saved yet; never shown.
     QString newKey;
-    // A key of the person's own is saved; only its last four characters are ever shown.
+    // A key of the person's own is in use; only its last four characters are ever shown.
     bool userKeySet = false;
     QString userKeyLastFour;
+    // That key is kept in memory for this session only (the credential store refused it).
+    bool userKeySessionOnly = false;
+    // The credential store refused the key typed (a save found it missing or locked): it can be used
+    // for this session only. Cleared by the next edit of the key.
+    bool keyNotKept = false;
+    // A save waits for the credential store (which may be asking for the keyring's password).
+    bool saving = false;
     // "Use the default key" was pressed: saving removes the person's key.
     bool useDefaultKey = false;
     // The choice between the configured speech service and the built-in voice; offered only when a

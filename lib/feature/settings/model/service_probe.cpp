@@ -2,6 +2,7 @@
 
 #include "config/settings/app_settings.h"
 #include "feature/chat/model/service_request.h"
+#include "openai/bearer_key.h"
 #include "openai/ordered_json.h"
 #include "openai/request_limits.h"
 
@@ -19,8 +20,7 @@ constexpr auto probeQuestion = "Reply with the word OK.";
 QNetworkRequest requestTo(const QString &server, const QString &path, const QString &key)
 {
     QNetworkRequest request(serviceUrl(server.trimmed(), path));
-    if (!key.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
+    setBearerKey(request, key);
     return request;
 }
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -179,6 +180,15 @@ SettingsDialog::SettingsDialog(AppScope &scope, bool keyWanted, QWidget *owner)
         "QPushButton:hover { background: #332A14; } QPushButton:focus { border: 2px solid #FBA919; }"));
     keyRow->addWidget(m_useDefault);
     form->addLayout(keyRow, row++, 1);
+    m_keyNotKept = line(this, "settingsKeyNotKept", QStringLiteral("#FF8A80"));
+    m_keyNotKept->setText(t.settingsKeyNotKept());
+    addBelow(m_keyNotKept);
+    m_sessionOnly = new QPushButton(t.settingsUseKeyForSession(), this);
+    m_sessionOnly->setObjectName(QStringLiteral("settingsUseKeyForSession"));
+    m_sessionOnly->setCursor(Qt::PointingHandCursor);
+    m_sessionOnly->setStyleSheet(m_useDefault->styleSheet());
+    m_sessionOnly->hide();
+    form->addWidget(m_sessionOnly, row++, 1, Qt::AlignLeading);
     m_builtInVoice = new QCheckBox(t.settingsBuiltInVoice(), this);
     m_builtInVoice->setObjectName(QStringLiteral("settingsBuiltInVoice"));
     m_builtInVoice->setAccessibleName(t.settingsBuiltInVoice());
@@ -223,7 +233,8 @@ SettingsDialog::SettingsDialog(AppScope &scope, bool keyWanted, QWidget *owner)
     setTabOrder(m_chatModel, m_transcriptionModel);
     setTabOrder(m_transcriptionModel, m_key);
     setTabOrder(m_key, m_useDefault);
-    setTabOrder(m_useDefault, m_builtInVoice);
+    setTabOrder(m_useDefault, m_sessionOnly);
+    setTabOrder(m_sessionOnly, m_builtInVoice);
     setTabOrder(m_builtInVoice, m_test);
     setTabOrder(m_test, m_cancel);
     setTabOrder(m_cancel, m_save);
@@ -242,15 +253,16 @@ SettingsDialog::SettingsDialog(AppScope &scope, bool keyWanted, QWidget *owner)
         m_key->clear();
         m_cubit->useDefaultKey();
     });
+    connect(m_sessionOnly, &QPushButton::clicked, this, [this] {
+        m_key->clear();
+        m_cubit->useKeyForSession();
+        m_key->setFocus(Qt::OtherFocusReason);
+        announce(m_keyStatus);
+    });
     connect(m_builtInVoice, &QCheckBox::toggled, m_cubit, &SettingsCubit::setBuiltInVoice);
     connect(m_test, &QPushButton::clicked, this, [this] { m_cubit->test(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        if (m_cubit->save())
-            accept();
-        else
-            announce(m_problems);
-    });
+    connect(m_save, &QPushButton::clicked, this, &SettingsDialog::saveAndClose);
     connect(m_cubit, &SettingsCubit::stateChanged, this, &SettingsDialog::render);
 
     const SettingsState &initial = m_cubit->state();
@@ -261,6 +273,20 @@ SettingsDialog::SettingsDialog(AppScope &scope, bool keyWanted, QWidget *owner)
     m_modelsLoadedFor = initial.server;
     m_cubit->loadModels();
     m_server->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> SettingsDialog::saveAndClose()
+{
+    QPointer<SettingsDialog> self(this);
+    const bool saved = co_await m_cubit->save();
+    if (!self)
+        co_return;
+    if (saved) {
+        accept();
+        co_return;
+    }
+    announce(m_problems);
+    announce(m_keyNotKept);
 }
 
 void SettingsDialog::fillModels(QComboBox *combo, const QStringList &models, const QString &current)
@@ -317,12 +343,16 @@ void SettingsDialog::render(const SettingsState &state)
 
     if (state.useDefaultKey)
         m_keyStatus->setText(t.settingsKeyWillBeDefault());
+    else if (state.userKeySet && state.userKeySessionOnly)
+        m_keyStatus->setText(t.settingsKeySessionOnly(isolated(QStringLiteral("…") + state.userKeyLastFour)));
     else if (state.userKeySet)
         m_keyStatus->setText(t.settingsKeySet(isolated(QStringLiteral("…") + state.userKeyLastFour)));
     else
         m_keyStatus->clear();
     m_keyStatus->setVisible(!m_keyStatus->text().isEmpty());
     m_useDefault->setVisible(state.userKeySet && !state.useDefaultKey);
+    m_keyNotKept->setVisible(state.keyNotKept);
+    m_sessionOnly->setVisible(state.keyNotKept);
 
     QStringList problems;
     for (const SettingsProblem problem : state.problems)

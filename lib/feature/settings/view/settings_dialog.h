@@ -2,6 +2,8 @@
 #include "components/modal_dialog.h"
 #include "feature/settings/bloc/settings_state.h"
 
+#include <QCoroTask>
+
 class AppLocalizations;
 class AppScope;
 class QCheckBox;
@@ -13,8 +15,9 @@ class SettingsCubit;
 
 // Settings for the person's own chat service: server address, chat and transcription models (offered
 // from the server's list), their own key (masked; once saved only its last four characters show), a
-// Test of what is entered, and what is in effect now. Save keeps the entry, or says what is wrong and
-// keeps nothing; Cancel leaves everything as it was.
+// Test of what is entered, and what is in effect now. Save keeps the entry and closes, or says what is
+// wrong and keeps nothing; when the credential store refuses the key, Save keeps the other choices,
+// stays open, says so and offers the key for this session only. Cancel leaves the rest as it was.
 class SettingsDialog : public ModalDialog {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ public:
     QLabel *testResult() const { return m_result; }
     QLabel *inEffect() const { return m_inEffect; }
     QPushButton *useDefaultKeyButton() const { return m_useDefault; }
+    QLabel *keyNotKeptLine() const { return m_keyNotKept; }
+    QPushButton *sessionOnlyButton() const { return m_sessionOnly; }
     QCheckBox *builtInVoiceBox() const { return m_builtInVoice; }
     QPushButton *testButton() const { return m_test; }
     QPushButton *saveButton() const { return m_save; }
@@ -48,6 +53,7 @@ protected:
 
 private:
     void render(const SettingsState &state);
+    QCoro::Task<> saveAndClose();
     void fillModels(QComboBox *combo, const QStringList &models, const QString &current);
     void announce(QLabel *label);
 
@@ -63,6 +69,8 @@ private:
     QLineEdit *m_key = nullptr;
     QLabel *m_keyStatus = nullptr;
     QPushButton *m_useDefault = nullptr;
+    QLabel *m_keyNotKept = nullptr;
+    QPushButton *m_sessionOnly = nullptr;
     QCheckBox *m_builtInVoice = nullptr;
     QLabel *m_problems = nullptr;
     QLabel *m_result = nullptr;

@@ -5,7 +5,6 @@
 #include "components/svg_image.h"
 #include "components/text_costom.h"
 #include "config/app/app_config.h"
-#include "config/app_controller/storg/app_storg.h"
 #include "config/app/view/app_context.h"
 #include "config/routes/navigator.h"
 #include "core/rensko_name/rensko_name.h"
@@ -74,8 +73,6 @@ void SplashScreen::paintEvent(QPaintEvent *)
 
 void SplashScreen::saveSizeOnce()
 {
-    // Nothing reads the API key before the splash has left.
-    m_context.scope.appStorg().loadApiKey();
     AppConfig &config = m_context.scope.appConfig();
     if (WindowManager *wm = config.windowManager())
         config.setSavedSize(wm->size());
@@ -87,10 +84,9 @@ QCoro::Task<> SplashScreen::leave()
     QPointer<SplashScreen> self(this);
     Navigator *navigator = &m_context.navigator;
     AppScope &scope = m_context.scope;
+    // The stored keys are not awaited here: a locked keyring would hold the home screen behind its
+    // password prompt. Whatever first needs them reads them.
     co_await scope.appConfig().setResizeAndMinimize();
-    if (!self)
-        co_return;
-    co_await scope.appStorg().loadApiKey();
     if (!self)
         co_return;
     navigator->pushReplacementNamed(QStringLiteral("/home_screen"));
