@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -102,9 +103,23 @@ void ModalDialog::presentOver(QDialog *dialog)
     QWidget *window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (window)
         new DialogPlacement(dialog, window);
-    dialog->adjustSize();
+    fitToContents(dialog);
     dialog->open();
     dialog->activateWindow();
+}
+
+void ModalDialog::fitToContents(QDialog *dialog)
+{
+    dialog->ensurePolished();
+    QLayout *layout = dialog->layout();
+    if (!layout) {
+        dialog->adjustSize();
+        return;
+    }
+    layout->activate();
+    const QSize hint = layout->totalSizeHint().expandedTo(dialog->minimumSize()).boundedTo(dialog->maximumSize());
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(hint.width()) : hint.height();
+    dialog->resize(hint.width(), qBound(dialog->minimumHeight(), height, dialog->maximumHeight()));
 }
 
 void ModalDialog::present()

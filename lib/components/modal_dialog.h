@@ -14,6 +14,9 @@ public:
     void present();
     // The same for any dialog: centred over its parent's window, which is dimmed while it is open.
     static void presentOver(QDialog *dialog);
+    // Sizes a dialog to all of its content, wrapped lines included. QWidget::adjustSize() would cap a
+    // window at two thirds of the screen's height and cut its wrapped labels short on a small screen.
+    static void fitToContents(QDialog *dialog);
     void done(int result) override;
     // An alert is named as one to screen readers; the default is a plain dialog.
     void setAlert(bool alert);

@@ -44,6 +44,11 @@ private slots:
         QTRY_VERIFY(dialog && dialog->keyNotKeptLine()->isVisible());
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->keyNotKeptLine()->text(), t.settingsKeyNotKept());
+        // The whole sentence shows: its label is as tall as its wrapped lines.
+        QLabel *notKept = dialog->keyNotKeptLine();
+        QTRY_VERIFY2(notKept->height() >= notKept->heightForWidth(notKept->width()),
+                     qPrintable(QStringLiteral("%1 px for %2 px of text at %3 px wide").arg(notKept->height())
+                                    .arg(notKept->heightForWidth(notKept->width())).arg(notKept->width())));
         // Announced: named with what it says.
         QCOMPARE(dialog->keyNotKeptLine()->accessibleName(), t.settingsKeyNotKept());
         QVERIFY(dialog->sessionOnlyButton()->isVisible());

@@ -382,7 +382,7 @@ void SettingsDialog::render(const SettingsState &state)
                         + t.settingsInEffectTranscription(isolated(e.transcriptionModel), originText(t, e.transcriptionModelOrigin))
                         + QLatin1Char('\n') + t.settingsInEffectKey(originText(t, e.keyOrigin)));
     m_inEffect->setAccessibleName(m_inEffect->text());
-    adjustSize();
+    fitToContents(this);
 }
 
 QPainterPath SettingsDialog::panelShape() const
