@@ -72,13 +72,9 @@ ChatMassageItem::ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *par
       m_note(new QLabel(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    QFont noteFont = m_note->font();
-    noteFont.setItalic(true);
-    noteFont.setPointSizeF(noteFont.pointSizeF() * 0.9);
-    m_note->setFont(noteFont);
-    QPalette notePalette = m_note->palette();
-    notePalette.setColor(QPalette::WindowText, mutedGrey);
-    m_note->setPalette(notePalette);
+    m_note->setObjectName(QStringLiteral("answerNote"));
+    m_note->setStyleSheet(QStringLiteral("QLabel#answerNote { color: %1; background: transparent; font-size: 13px; }")
+                              .arg(mutedGrey.name()));
     m_note->hide();
     m_textView->installEventFilter(this);
     m_textView->setOnLink([this](const QString &url) { m_chat.add(LaunchUrlText{openableAddress(url)}); });
