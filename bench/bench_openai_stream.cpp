@@ -55,6 +55,8 @@ void streamPath(benchmark::State &state)
         qsizetype at = 0;
         const auto take = [&] {
             for (const OpenAIStreamEvent &event : events) {
+                if (event.kind != OpenAIStreamEvent::Kind::Data)
+                    continue;
                 const OpenAIStreamChatCompletionModel chunk = OpenAIStreamChatCompletionModel::fromJson(event.data);
                 const auto &choice = chunk.choices.last();
                 if (choice.delta.content)

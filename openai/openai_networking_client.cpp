@@ -92,6 +92,13 @@ private:
             fail(std::make_exception_ptr(RequestFailedException(reason, status)));
             return;
         }
+        complete();
+    }
+
+    // The answer is whole: at "[DONE]" or at the end of the body, whichever comes first, so a server
+    // that keeps the connection open after "[DONE]" does not hold the answer open.
+    void complete()
+    {
         qCDebug(requestLog).noquote() << "stream response is done";
         m_ended = true;
         auto listener = std::move(m_listener);
@@ -109,6 +116,9 @@ private:
             case OpenAIStreamEvent::Kind::Data:
                 if (m_listener.onChunk)
                     m_listener.onChunk(event.data);
+                break;
+            case OpenAIStreamEvent::Kind::Done:
+                complete();
                 break;
             case OpenAIStreamEvent::Kind::ApiError: {
                 const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -19,10 +19,10 @@ public:
 
     explicit OpenAINetworkingClient(QNetworkAccessManager &network) : m_network(network) {}
 
-    // POSTs the JSON body with the process's API key and delivers each "data: " event's JSON text
+    // POSTs the JSON body with the process's API key and delivers each "data:" event's JSON text
     // through the decoder (which throws on text that is no chunk). An error body becomes a RequestFailedException with the response's status; a failed
     // connection an OpenAITransportException; bytes that are not UTF-8 or an event that is no chunk an
-    // OpenAIFormatException. The output ends when the body ends or when the stop signal turns true.
+    // OpenAIFormatException. The output ends at "[DONE]", when the body ends or when the stop signal turns true.
     // Throws at once (MissingApiKeyException, std::invalid_argument) when the request cannot be made.
     template <typename T>
     AsyncStream<T> postStream(const QUrl &url, QByteArray body, StopSignalPtr stop,

@@ -5,7 +5,8 @@
 #include <cstring>
 
 namespace {
-constexpr QByteArrayView dataPrefix("data: ");
+constexpr QByteArrayView dataField("data:");
+constexpr QByteArrayView errorField("error:");
 constexpr QByteArrayView doneMark("[DONE]");
 constexpr QByteArrayView errorKey("\"error\"");
 
@@ -22,6 +23,35 @@ bool containsDone(QByteArrayView text)
         ++p;
     }
     return false;
+}
+
+// What follows a field's name: one space after the colon belongs to the field, as in server-sent events.
+QByteArrayView fieldValue(QByteArrayView line, QByteArrayView field)
+{
+    QByteArrayView rest = line.sliced(field.size());
+    if (rest.startsWith(' '))
+        rest = rest.sliced(1);
+    return rest;
+}
+
+// A comment, or a field of an event that says nothing of the answer.
+bool isIgnoredLine(QByteArrayView line)
+{
+    return line.startsWith(':') || line.startsWith("event:") || line.startsWith("id:") || line.startsWith("retry:");
+}
+
+QJsonObject jsonObject(QByteArrayView text)
+{
+    return QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size())).object();
+}
+
+// The server's words for an error object: its message, else the whole object, so nothing it said is lost.
+QString messageOf(const QJsonObject &error)
+{
+    const QJsonValue message = error.value(QLatin1String("message"));
+    if (message.isString())
+        return message.toString();
+    return QString::fromUtf8(QJsonDocument(error).toJson(QJsonDocument::Compact));
 }
 } // namespace
 
@@ -140,7 +170,9 @@ void OpenAIStreamParser::takeLine(QByteArrayView line, std::vector<OpenAIStreamE
         fail(QStringLiteral("the stream is not valid UTF-8"), out);
         return;
     }
-    if (line.startsWith(dataPrefix) || containsDone(line)) {
+    if (isIgnoredLine(line))
+        return;
+    if (line.startsWith(dataField) || line.startsWith(errorField) || containsDone(line)) {
         flushHeld(out);
         if (!m_failed)
             handlePiece(line, out);
@@ -165,30 +197,48 @@ void OpenAIStreamParser::handlePiece(QByteArrayView piece, std::vector<OpenAIStr
 {
     if (piece.isEmpty())
         return;
-    if (piece.startsWith(dataPrefix)) {
-        const QByteArrayView rest = piece.sliced(dataPrefix.size());
-        if (containsDone(rest))
+    if (piece.startsWith(dataField)) {
+        const QByteArrayView rest = fieldValue(piece, dataField);
+        if (rest.trimmed() == doneMark) {
+            out.push_back({OpenAIStreamEvent::Kind::Done, {}, {}});
             return;
-        if (rest.contains(errorKey)) {
-            const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromRawData(rest.data(), rest.size())).object();
-            if (object.contains(QLatin1String("error")) && !object.contains(QLatin1String("choices"))) {
-                apiError(object, out);
-                return;
-            }
         }
+        if (rest.contains(errorKey) && apiError(jsonObject(rest), out))
+            return;
         out.push_back({OpenAIStreamEvent::Kind::Data, rest.toByteArray(), {}});
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(piece.data(), piece.size()));
-    if (!document.isObject() || !document.object().contains(QLatin1String("error")))
+    if (piece.startsWith(errorField)) {
+        // An "error:" line holds the error object itself, or only its words.
+        const QByteArrayView rest = fieldValue(piece, errorField);
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(rest.data(), rest.size()));
+        if (document.isObject() && apiError(document.object(), out))
+            return;
+        apiMessage(document.isObject() ? messageOf(document.object()) : QString::fromUtf8(rest.trimmed()), out);
         return;
-    apiError(document.object(), out);
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(piece.data(), piece.size()));
+    if (document.isObject())
+        apiError(document.object(), out);
 }
 
-void OpenAIStreamParser::apiError(const QJsonObject &body, std::vector<OpenAIStreamEvent> &out)
+bool OpenAIStreamParser::apiError(const QJsonObject &body, std::vector<OpenAIStreamEvent> &out)
 {
     const QJsonValue error = body.value(QLatin1String("error"));
-    out.push_back({OpenAIStreamEvent::Kind::ApiError, {}, error.toObject().value(QLatin1String("message")).toString()});
+    if (error.isObject())
+        apiMessage(messageOf(error.toObject()), out);
+    else if (error.isString())
+        apiMessage(error.toString(), out);
+    else if (body.value(QLatin1String("object")).toString() == QLatin1String("error"))
+        apiMessage(messageOf(body), out);
+    else
+        return false;
+    return true;
+}
+
+void OpenAIStreamParser::apiMessage(QString message, std::vector<OpenAIStreamEvent> &out)
+{
+    out.push_back({OpenAIStreamEvent::Kind::ApiError, {}, std::move(message)});
     m_failed = true;
     m_partial.clear();
     m_held.clear();

@@ -19,6 +19,16 @@ public:
         }
         return -1;
     }
+    // The text after "mode:" (as in "server:vllm"), or "" when the mode is not on.
+    QString text(const char *mode) const
+    {
+        const QString prefix = QLatin1String(mode) + QLatin1Char(':');
+        for (const QString &m : m_modes) {
+            if (m.startsWith(prefix))
+                return m.mid(prefix.size());
+        }
+        return {};
+    }
 
 private:
     QStringList m_modes;

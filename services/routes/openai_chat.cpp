@@ -12,7 +12,9 @@
 //   empty                an answer without any text
 //   lang-error           only the language-naming call fails (status 500, JSON error body)
 //   lang-hang            only the language-naming call never answers
+//   server:NAME          the answer in the shape a real server sends it (server_streams.cpp), with slow-drip
 #include "chat_answers.h"
+#include "server_streams.h"
 #include "fault_modes.h"
 #include "core/http_server.h"
 #include "core/route_modules.h"
@@ -105,6 +107,16 @@ void answerStreamed(const HttpServer &server, const HttpRequest &request, HttpRe
     const QString answer = fault.has("empty") ? QString()
                            : demo                          ? ChatAnswers::demoAnswer(question, introduction)
                                                            : ChatAnswers::testAnswer(question);
+    if (const QString server = fault.text("server"); !server.isEmpty()) {
+        const QList<QByteArray> shaped = ServerStreams::stream(server, {reply.model, reply.created}, ChatAnswers::words(answer));
+        if (shaped.isEmpty()) {
+            out.send(400, "application/json", errorBody(QStringLiteral("no server shape named ") + server,
+                                                        QStringLiteral("invalid_request_error")));
+            return;
+        }
+        out.stream(200, "text/event-stream", shaped, std::max(0, fault.value("slow-drip", 300)), false, false);
+        return;
+    }
     QList<QByteArray> pieces{event(reply, QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}}, QJsonValue())};
     if (!answer.isEmpty()) {
         for (const QString &word : ChatAnswers::words(answer)) {

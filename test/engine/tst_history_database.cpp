@@ -211,6 +211,28 @@ private slots:
         QVERIFY(again.isEmpty());
     }
 
+    // A file of the layout before answers kept how they ended: its answers read as whole, a copy is
+    // kept, and a cut answer stored afterwards comes back cut.
+    void answersOfAnOlderFileReadAsWholeAndCutOnesAreKept()
+    {
+        const std::vector<HistorySchema::Migration> &all = HistorySchema::migrations();
+        {
+            SqliteDb v3 = SqliteDb::open(path());
+            HistorySchema::migrate(v3, path(), {all.begin(), all.end() - 1});
+            v3.exec("INSERT INTO conversations(id, uid, assistant, title, created_at, updated_at)"
+                    " VALUES(3, 'old', 'smart', 'rivers', 1, 1);"
+                    "INSERT INTO shown_messages(conversation_id, position, sender, content) VALUES(3, 0, 1, 'Flowing water.');");
+        }
+        HistoryDatabase db = HistoryDatabase::open(path());
+        QVERIFY(QFile::exists(path() + QStringLiteral(".before-v%1").arg(all.size())));
+        QCOMPARE(db.loadByUid(QStringLiteral("old"))->shown.first().end, QString());
+        db.apply(conversation(QStringLiteral("cut"), {{1, "A long answer that", "en", std::nullopt, "length"},
+                                                     {1, "Partly", "", std::nullopt, "content_filter"}}));
+        const QList<StoredMessage> shown = db.loadByUid(QStringLiteral("cut"))->shown;
+        QCOMPARE(shown.at(0).end, QStringLiteral("length"));
+        QCOMPARE(shown.at(1).end, QStringLiteral("content_filter"));
+    }
+
     void migrationsCopyTheFileBeforeEachStep()
     {
         {

@@ -332,6 +332,37 @@ private slots:
         QVERIFY(!got->error);
     }
 
+    // However a server words an error inside the stream, it arrives as a RequestFailedException with
+    // the server's own message, after the words that came before it.
+    void inStreamErrorsCarryTheServersWords_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("message");
+        const QString overloaded = QStringLiteral("the server is overloaded (stand-in error)");
+        QTest::newRow("data line with an error object") << "llamacpp-error" << overloaded;
+        QTest::newRow("older error: line") << "llamacpp-error-line" << overloaded;
+        QTest::newRow("object: error") << "vllm-error" << overloaded;
+        QTest::newRow("error as a text") << "error-string" << overloaded;
+        QTest::newRow("mid-stream error of a proxy") << "openrouter-error" << "Provider disconnected unexpectedly";
+    }
+    void inStreamErrorsCarryTheServersWords()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, message);
+        standIn->setFault(completions, QStringLiteral("server:") + server);
+        OpenAI::setApiKey(QStringLiteral("sk-x"));
+        QNetworkAccessManager network;
+        OpenAIChat chat(network, standIn->baseUrl(), QStringLiteral("gpt-3.5-turbo"));
+        auto got = std::make_shared<Collected>();
+        StreamSubscription subscription =
+            chat.createStream({{OpenAIChatMessageRole::user, QStringLiteral("one two three four")}}, std::make_shared<StopSignal>())
+                .listen(collectInto<OpenAIStreamChatCompletionModel>(got));
+        QTRY_VERIFY_WITH_TIMEOUT(got->error, 10000);
+        QCOMPARE(got->errorText(), QStringLiteral("RequestFailedException{message: %1, statusCode: 200}").arg(message));
+        QVERIFY(got->contents.join(QString()).contains(QLatin1String("Answer:")));
+        QVERIFY(!got->done);
+    }
+
     void aStopSetBeforeTheRequestEndsItAtOnce()
     {
         OpenAI::setApiKey(QStringLiteral("sk-x"));

@@ -71,6 +71,7 @@ QStringList describe(const std::vector<OpenAIStreamEvent> &events)
                     + (choice.finishReason ? QStringLiteral("|") + *choice.finishReason : QString());
             break;
         }
+        case Kind::Done: out << QStringLiteral("done"); break;
         case Kind::ApiError: out << QStringLiteral("error:") + event.message; return out;
         case Kind::Malformed: out << QStringLiteral("malformed"); return out;
         }
@@ -88,7 +89,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("events");
         QTest::newRow("chunk, empty line, done")
-            << chunk("Hi") + "\n\ndata: [DONE]\n\n" << QStringList{"chunk:Hi"};
+            << chunk("Hi") + "\n\ndata: [DONE]\n\n" << QStringList{"chunk:Hi", "done"};
         QTest::newRow("CR LF and lone CR ends")
             << chunk("a") + "\r\n\r\n" + chunk("b") + "\r" + chunk("c") << QStringList{"chunk:a", "chunk:b", "chunk:c"};
         QTest::newRow("error body spread over lines")
@@ -97,7 +98,7 @@ private slots:
         QTest::newRow("error body without a final line end")
             << QByteArray("{\"error\":\n{\"message\": \"quota\"}}") << QStringList{"error:quota"};
         QTest::newRow("done ends only its own line")
-            << chunk("a") + "\ndata: [DONE]\n" + chunk("b") + "\n" << QStringList{"chunk:a", "chunk:b"};
+            << chunk("a") + "\ndata: [DONE]\n" + chunk("b") + "\n" << QStringList{"chunk:a", "done", "chunk:b"};
         QTest::newRow("finish reason")
             << QByteArray("data: {\"id\":\"x\",\"created\":1,\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"stop\"}]}\n")
             << QStringList{"chunk:-|stop"};
@@ -118,6 +119,33 @@ private slots:
             << chunk("a") + "\n" + QByteArray("\xE2\x80") << QStringList{"chunk:a", "malformed"};
         QTest::newRow("data error object")
             << QByteArray("data: {\"error\": {\"message\": \"overloaded\"}}\n\n") << QStringList{"error:overloaded"};
+        // The shapes of real servers' lines.
+        QTest::newRow("data: without its space") << chunk("a").replace("data: ", "data:") + "\ndata:[DONE]\n"
+                                                 << QStringList{"chunk:a", "done"};
+        QTest::newRow("comments and the other fields of an event")
+            << ": ping\n\n: OPENROUTER PROCESSING\nretry: 3000\nevent: message\nid: 7\n" + chunk("a") + "\n\n"
+            << QStringList{"chunk:a"};
+        QTest::newRow("done with spaces around it") << QByteArray("data:  [DONE] \r\n") << QStringList{"done"};
+        QTest::newRow("[DONE] inside the text is text") << chunk("see [DONE]") + "\n" << QStringList{"chunk:see [DONE]"};
+        QTest::newRow("usage-only chunk")
+            << QByteArray("data: {\"id\":\"x\",\"choices\":[],\"usage\":{\"prompt_tokens\":3}}\n") << QStringList{"chunk:-"};
+        QTest::newRow("error as a text") << QByteArray("data: {\"error\":\"model not found\"}\n") << QStringList{"error:model not found"};
+        QTest::newRow("object error, older vLLM")
+            << QByteArray("data: {\"object\":\"error\",\"message\":\"max_tokens is too large\",\"type\":\"BadRequestError\",\"param\":null,\"code\":400}\n\n")
+            << QStringList{"error:max_tokens is too large"};
+        QTest::newRow("error: line of the older llama.cpp")
+            << chunk("a") + "\n\nerror: {\"code\":500,\"message\":\"slot unavailable\",\"type\":\"server_error\"}\n\n"
+            << QStringList{"chunk:a", "error:slot unavailable"};
+        QTest::newRow("error: line holding only words") << QByteArray("error: out of memory\n") << QStringList{"error:out of memory"};
+        QTest::newRow("mid-stream error beside a choice")
+            << chunk("a") + "\ndata: {\"id\":\"x\",\"error\":{\"code\":\"server_error\",\"message\":\"Provider disconnected\"},"
+                            "\"choices\":[{\"index\":0,\"delta\":{\"content\":\"\"},\"finish_reason\":\"error\"}]}\n"
+            << QStringList{"chunk:a", "error:Provider disconnected"};
+        QTest::newRow("error without words keeps what it says")
+            << QByteArray("data: {\"error\":{\"code\":503}}\n") << QStringList{"error:{\"code\":503}"};
+        QTest::newRow("error null is no error")
+            << QByteArray("data: {\"error\":null,\"choices\":[{\"index\":0,\"delta\":{\"content\":\"a\"},\"finish_reason\":\"error\"}]}\n")
+            << QStringList{"chunk:a|error"};
     }
     void bodiesGiveTheirEvents()
     {
@@ -136,6 +164,8 @@ private slots:
         QVERIFY(parseIn(byteByByte(body)) == expected);
         for (quint32 seed = 1; seed <= 50; ++seed)
             QVERIFY2(parseIn(randomPieces(body, seed)) == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        for (qsizetype at = 1; at < body.size(); ++at)
+            QVERIFY2(parseIn({body.left(at), body.mid(at)}) == expected, qPrintable(QStringLiteral("cut at %1").arg(at)));
     }
 
     // However the bytes are cut: a line or the held-back lines past the cap end the body as malformed.
@@ -239,6 +269,9 @@ private slots:
         QTest::newRow("unknown escape") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"\\x\"}}]}");
         QTest::newRow("escaped non-ASCII") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"\\\xc3\xa9\"}}]}");
         QTest::newRow("short unicode escape") << QByteArray("{\"choices\":[{\"delta\":{\"content\":\"\\u12\"}}]}");
+        QTest::newRow("tool-call delta beside text")
+            << QByteArray("{\"choices\":[{\"index\":0,\"delta\":{\"content\":\"x\",\"tool_calls\":[{\"index\":0,\"function\":{\"arguments\":\"{}\"}}]}}]}");
+        QTest::newRow("content null") << QByteArray("{\"choices\":[{\"index\":0,\"delta\":{\"role\":\"assistant\",\"content\":null}}]}");
         QTest::newRow("literals") << QByteArray("{\"a\":true,\"b\":false,\"c\":null,\"choices\":[null]}");
         QTest::newRow("bad literal") << QByteArray("{\"a\":tru,\"choices\":[]}");
         QTest::newRow("too deep") << open + QByteArray(1100, '[') + QByteArray(1100, ']') + choices;

@@ -164,6 +164,58 @@ private slots:
         QCOMPARE(list(f)->itemAt(0)->textDirection(), Qt::RightToLeft);
     }
 
+    // An answer the server cut says so under it, in a muted line named for screen readers; a whole
+    // answer has none, and the note's line is part of the row's height.
+    void cutAnswersCarryANoteUnderThem_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("lengthNote");
+        QTest::addColumn<QString>("filterNote");
+        QTest::newRow("en") << "en" << "The server stopped this answer at its length limit."
+                            << "The service filtered the rest of this answer.";
+        QTest::newRow("ar") << "ar" << "أوقف الخادم هذه الإجابة عند حدّ طولها." << "حجبت الخدمة بقية هذه الإجابة.";
+    }
+    void cutAnswersCarryANoteUnderThem()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, lengthNote);
+        QFETCH(QString, filterNote);
+        ChatScreenFixture f(lang, false, false);
+        QVERIFY(f.waitOpened());
+        const QString text = QStringLiteral("Rivers carry water from the hills to the sea, and on the way they");
+        QList<ChatModelPtr> shown = models({{QStringLiteral("Tell me about rivers"), 0}, {text, 1}, {text, 1}, {text, 1}});
+        shown[1]->end = AnswerEnd::lengthLimit;
+        shown[3]->end = AnswerEnd::filtered;
+        f.screen->render(f.stateWith([&](ChatState &s) { s.massagesDorvi = shown; }));
+        list(f)->flush();
+        QCOMPARE(list(f)->entryCount(), 4);
+        ChatMassageItem *cut = list(f)->itemAt(1);
+        ChatMassageItem *whole = list(f)->itemAt(2);
+        ChatMassageItem *filtered = list(f)->itemAt(3);
+        QVERIFY(cut && whole && filtered);
+        QVERIFY(cut->noteLabel()->isVisible() && filtered->noteLabel()->isVisible());
+        QVERIFY(!whole->noteLabel()->isVisible());
+        QCOMPARE(cut->noteLabel()->accessibleName(), lengthNote);
+        QCOMPARE(filtered->noteLabel()->accessibleName(), filterNote);
+        QCOMPARE(cut->noteLabel()->text(), lengthNote);
+        // Under the card, above the action line, within the card's width.
+        const QRect note = cut->noteLabel()->geometry();
+        QVERIFY(note.top() > cut->cardRect().bottom());
+        QVERIFY(note.bottom() < cut->readAloudButton()->y());
+        QVERIFY(note.left() >= cut->cardRect().left() && note.right() <= cut->cardRect().right());
+        QCOMPARE(cut->height(), whole->height() + ChatMassageItem::noteLineHeight);
+        QCOMPARE(cut->cardRect().height(), whole->cardRect().height());
+        // Muted: drawn in a grey, between the dark window and the answer's white text.
+        const QRect onWindow(cut->noteLabel()->mapTo(f.window(), QPoint()), cut->noteLabel()->size());
+        const QImage drawn = f.window()->grab(onWindow).toImage();
+        int lightest = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                lightest = std::max(lightest, drawn.pixelColor(x, y).lightness());
+        QVERIFY2(lightest > 120 && lightest < 200, qPrintable(QString::number(lightest)));
+        QVERIFY(f.screenshot(QStringLiteral("chat_cut_answers_") + lang));
+    }
+
     void entriesByModeAndSender_data()
     {
         QTest::addColumn<bool>("isPrivate");

@@ -65,11 +65,17 @@ void longerPrefixIndex(SqliteDb &db)
     rebuildIndexWithPrefixes(db, QStringLiteral("1 2 3 4 5 6 7 8 9 10 11 12"));
 }
 
+// An answer the server cut keeps the finish reason that cut it, so a reopened conversation tells it.
+void answerEnds(SqliteDb &db)
+{
+    db.exec("ALTER TABLE shown_messages ADD COLUMN answer_end TEXT NOT NULL DEFAULT ''");
+}
+
 } // namespace
 
 const std::vector<Migration> &migrations()
 {
-    static const std::vector<Migration> steps{firstLayout, prefixIndex, longerPrefixIndex};
+    static const std::vector<Migration> steps{firstLayout, prefixIndex, longerPrefixIndex, answerEnds};
     return steps;
 }
 

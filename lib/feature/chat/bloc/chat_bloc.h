@@ -71,6 +71,7 @@ private:
         TextNotifierPtr notifier;
         StreamSubscription subscription;
         bool closed = false; // the answer has been handed to DoneWriteFromStream
+        std::optional<QString> finishReason; // the last one the server named
     };
     using RequestPtr = std::shared_ptr<AnswerRequest>;
     using Handler = std::function<QCoro::Task<>(ChatEvent)>;

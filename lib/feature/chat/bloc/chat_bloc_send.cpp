@@ -215,32 +215,33 @@ QCoro::Task<> ChatBloc::_onSendMessageAndGetAnswers(SendMessageAndGetAnswers eve
     co_return;
 }
 
+// A chunk is read by what it carries, not by its place: a role only names the speaker (some servers
+// repeat it in every chunk, or send it with the first words), text is text in any chunk, the finishing
+// one too, and a finish reason ends nothing by itself, as proxies put one on every chunk. The answer
+// ends at "[DONE]" or at the end of the body; the last finish reason named tells how it ended.
 void ChatBloc::onSmartChunk(const RequestPtr &request, const OpenAIStreamChatCompletionModel &chunk)
 {
+    if (request->closed || request->token->isCancelled())
+        return;
     if (!request->event.isRepeat && m_state.scrollController)
         m_state.scrollController->jumpToEnd();
-    if (chunk.choices.isEmpty()) {
-        qDebug().noquote() << "chat: a chunk without choices was skipped";
-        return;
+    // Usage-only chunks come with no choices; only the first choice is asked for.
+    for (const OpenAIStreamChatCompletionChoiceModel &choice : chunk.choices) {
+        if (choice.index != 0)
+            continue;
+        if (choice.delta.content && !choice.delta.content->isEmpty())
+            request->notifier->append(*choice.delta.content);
+        if (choice.finishReason)
+            request->finishReason = choice.finishReason;
     }
-    const OpenAIStreamChatCompletionChoiceModel &choice = chunk.choices.last();
-    if (!choice.finishReason) {
-        if (choice.delta.role)
-            m_state.lastMassageReceive->setValue(QString());
-        else if (choice.delta.content)
-            m_state.lastMassageReceive->append(*choice.delta.content);
-        return;
-    }
-    request->subscription.cancel();
-    closeAnswer(request, false);
 }
 
-// The body ended without a finish reason: the text received is the whole answer.
 void ChatBloc::onSmartEnd(const RequestPtr &request)
 {
     if (request->closed || request->token->isCancelled())
         return;
-    qDebug().noquote() << "chat: the answer ended without a finish reason";
+    if (!request->finishReason)
+        qDebug().noquote() << "chat: the answer ended without a finish reason";
     closeAnswer(request, false);
 }
 
@@ -317,7 +318,9 @@ QCoro::Task<> ChatBloc::closeAnswer(RequestPtr request, bool endRequest)
     if (!self || m_closed || request->closed)
         co_return;
     request->closed = true;
-    add(DoneWriteFromStream{makeChatModel(text, 1, lang), std::nullopt});
+    const ChatModelPtr answer = makeChatModel(text, 1, lang);
+    answer->end = answerEndOf(request->finishReason);
+    add(DoneWriteFromStream{answer, std::nullopt});
     if (endRequest)
         addAndCheckData();
 }

@@ -29,7 +29,8 @@ QString titleOf(const ChatState &state)
 
 StoredMessage storedMessage(const ChatModel &model)
 {
-    return {model.sender, model.content, model.lang ? langChatName(*model.lang) : QString(), directionOf(model)};
+    return {model.sender, model.content, model.lang ? langChatName(*model.lang) : QString(), directionOf(model),
+            answerEndName(model.end)};
 }
 
 ChatModelPtr chatModelFrom(const StoredMessage &message)
@@ -38,6 +39,7 @@ ChatModelPtr chatModelFrom(const StoredMessage &message)
                                message.lang.isEmpty() ? std::nullopt : langChatFromName(message.lang));
     if (message.direction)
         model->textDirection = Qt::LayoutDirection(*message.direction);
+    model->end = answerEndFromName(message.end);
     return model;
 }
 

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHash>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +22,7 @@ namespace {
 const QColor cardColor{0xFF2D2D2D};
 const QColor accent{0xFFFBA919};
 const QColor stopGreen{0xFF4CAF50};
+const QColor mutedGrey{0xFF9E9E9E};
 
 // Avatars scaled once per size and pixel ratio.
 QPixmap avatarPixmap(const QString &path, QSize size, bool keepAspect, qreal ratio)
@@ -66,9 +68,14 @@ ChatMassageItem::ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *par
       m_stopReading(new ChatIconButton(ChatIcon::stop, stopGreen, actionIconSize, this)),
       m_copy(new ChatIconButton(ChatIcon::copy, Qt::white, actionIconSize, this)),
       m_direction(new ChatIconButton(ChatIcon::shortText, Qt::white, actionIconSize, this)),
-      m_putBack(new ChatIconButton(ChatIcon::refresh, accent, actionIconSize, this))
+      m_putBack(new ChatIconButton(ChatIcon::refresh, accent, actionIconSize, this)),
+      m_note(new QLabel(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    m_note->setObjectName(QStringLiteral("answerNote"));
+    m_note->setStyleSheet(QStringLiteral("QLabel#answerNote { color: %1; background: transparent; font-size: 13px; }")
+                              .arg(mutedGrey.name()));
+    m_note->hide();
     m_textView->installEventFilter(this);
     m_textView->setOnLink([this](const QString &url) { m_chat.add(LaunchUrlText{openableAddress(url)}); });
     m_textView->setOnCodeCopied([this] { m_chat.add(AddErrorMassage{m_scope.langKey().textCopied()}); });
@@ -116,7 +123,9 @@ void ChatMassageItem::bind(int sender, int index, bool isPrivate, MassageDocumen
     m_textView->setAccessibleName(isAnswer ? m_scope.langKey().assistantAnswer() : m_scope.langKey().yourMessage());
     if (!m_live)
         m_textView->setAccessibleDescription(m_document ? m_document->visibleText() : QString());
-    if (senderChanged)
+    const int noteBefore = noteSpace();
+    applyNote();
+    if (senderChanged || noteSpace() != noteBefore)
         place();
     else
         m_textView->refresh();
@@ -168,16 +177,26 @@ int ChatMassageItem::textWidth(int rowWidth, int sender, bool isPrivate)
     return std::max(40, rowWidth - avatarSide(sender, isPrivate) - spacerWidth - 2 * cardMargin - 2 * cardPadding);
 }
 
-int ChatMassageItem::rowHeight(int textHeight, int sender, bool isPrivate)
+int ChatMassageItem::rowHeight(int textHeight, int sender, bool isPrivate, int noteHeight)
 {
     const int card = textHeight + 2 * cardPadding + 2 * cardMargin;
-    return std::max(card, avatarSide(sender, isPrivate)) + actionLineHeight;
+    return std::max(card, avatarSide(sender, isPrivate)) + noteHeight + actionLineHeight;
+}
+
+int ChatMassageItem::noteHeight(const ChatModel &model)
+{
+    return model.sender == 1 && model.end != AnswerEnd::whole ? noteLineHeight : 0;
+}
+
+int ChatMassageItem::noteSpace() const
+{
+    return m_model && !m_live ? noteHeight(*m_model) : 0;
 }
 
 QRect ChatMassageItem::avatarRect() const
 {
     const int side = avatarSide(m_sender, m_isPrivate);
-    const int lineHeight = height() - actionLineHeight;
+    const int lineHeight = height() - actionLineHeight - noteSpace();
     const int x = m_sender == 1 ? width() - side : 0;
     return QRect(x, (lineHeight - side) / 2, side, side);
 }
@@ -185,7 +204,7 @@ QRect ChatMassageItem::avatarRect() const
 QRect ChatMassageItem::cardRect() const
 {
     const int side = avatarSide(m_sender, m_isPrivate);
-    const int lineHeight = height() - actionLineHeight;
+    const int lineHeight = height() - actionLineHeight - noteSpace();
     const int cardWidth = width() - side - spacerWidth;
     const int x = m_sender == 1 ? spacerWidth : side;
     return QRect(x, 0, cardWidth, lineHeight).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
@@ -195,6 +214,9 @@ void ChatMassageItem::place()
 {
     const QRect card = cardRect();
     m_textView->setGeometry(card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding));
+    m_note->setGeometry(card.left() + cardPadding, card.bottom() + cardMargin + 1, card.width() - 2 * cardPadding,
+                        noteLineHeight);
+    m_note->setText(m_note->fontMetrics().elidedText(m_note->accessibleName(), Qt::ElideRight, m_note->width()));
 
     // The action line follows the interface's reading direction; the read-aloud pair is always left to right.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -275,6 +297,21 @@ void ChatMassageItem::applyTexts()
     m_putBack->setLabel(t.editAgain());
     m_textView->setAccessibleName(m_sender == 1 ? t.assistantAnswer() : t.yourMessage());
     m_textView->setCodeCopyLabel(t.copyCode());
+    applyNote();
+}
+
+// The note says why an answer stopped short; its whole text is its name for screen readers, even
+// when a narrow row shows it cut.
+void ChatMassageItem::applyNote()
+{
+    const AnswerEnd end = noteSpace() > 0 ? m_model->end : AnswerEnd::whole;
+    const AppLocalizations &t = m_scope.langKey();
+    const QString text = end == AnswerEnd::lengthLimit ? t.answerCutAtLengthLimit()
+                         : end == AnswerEnd::filtered  ? t.answerFilteredByService()
+                                                       : QString();
+    m_note->setAccessibleName(text);
+    m_note->setText(m_note->fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, m_note->width())));
+    m_note->setVisible(!text.isEmpty());
 }
 
 void ChatMassageItem::copyText()

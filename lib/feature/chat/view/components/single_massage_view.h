@@ -5,13 +5,14 @@
 #include <QWidget>
 
 class AppScope;
+class QLabel;
 class ChatEvents;
 class ChatIconButton;
 class MassageDocument;
 class MassageTextView;
 
-// One entry of the message list: the avatar, the card with the message's selectable text and, under
-// them, the action line. The list owns the text's document and hands it in with the entry; an entry
+// One entry of the message list: the avatar, the card with the message's selectable text, under them
+// the note of an answer the server cut, and the action line. The list owns the text's document and hands it in with the entry; an entry
 // widget is reused for whichever message scrolls into its place.
 class ChatMassageItem : public QWidget {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     static constexpr int actionIconSize = 22;
     static constexpr int actionGap = 8;
     static constexpr int actionLineHeight = actionPadding * 2 + actionIconSize + 12;
+    static constexpr int noteLineHeight = 22;
 
     ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *parent = nullptr);
 
@@ -49,12 +51,15 @@ public:
     ChatIconButton *copyButton() const { return m_copy; }
     ChatIconButton *directionButton() const { return m_direction; }
     ChatIconButton *putBackButton() const { return m_putBack; }
+    QLabel *noteLabel() const { return m_note; }
     QRect cardRect() const;
     QRect avatarRect() const;
 
     static int avatarSide(int sender, bool isPrivate);
     static int textWidth(int rowWidth, int sender, bool isPrivate);
-    static int rowHeight(int textHeight, int sender, bool isPrivate);
+    static int rowHeight(int textHeight, int sender, bool isPrivate, int noteHeight = 0);
+    // The height of the note under a message: none unless the server cut the answer.
+    static int noteHeight(const ChatModel &model);
     // The avatar image of a sender in a mode, from the asset table.
     static QString avatarPath(int sender, bool isPrivate);
 
@@ -72,6 +77,8 @@ private:
     void bind(int sender, int index, bool isPrivate, MassageDocument *document);
     void place();
     void applyTexts();
+    void applyNote();
+    int noteSpace() const;
     void copyText();
     void toggleDirection();
     void putBack();
@@ -90,4 +97,5 @@ private:
     ChatIconButton *m_copy;
     ChatIconButton *m_direction;
     ChatIconButton *m_putBack;
+    QLabel *m_note;
 };
