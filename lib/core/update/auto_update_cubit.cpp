@@ -6,6 +6,7 @@
 #include "core/text_error.h"
 #include "download_manager.h"
 #include "platform/connectivity.h"
+#include "platform/reachability.h"
 #include "platform/plugin_registry.h"
 #include "platform/standard_directories.h"
 #include "platform/url_launcher.h"
@@ -306,8 +307,7 @@ QCoro::Task<> AutoUpdateCubit::cancelUpdate()
 
 QCoro::Task<bool> AutoUpdateCubit::checkConnection()
 {
-    auto *connectivity = m_scope.plugins().find<Connectivity>();
-    co_return !connectivity || connectivity->isOnline();
+    co_return Reachability::mayReach(m_scope.plugins().find<Connectivity>(), QUrl(m_scope.settings().updateBaseUrl));
 }
 
 QCoro::Task<AutoUpdateCubit::SignatureCheck> AutoUpdateCubit::verifyArchive(QString archivePath)

@@ -6,6 +6,12 @@
 #include <memory>
 #include <optional>
 
+// A turn that failed: the line shown under the question, and the question a Retry asks again.
+struct AnswerFailure {
+    QString text;
+    QString question;
+};
+
 // One message as shown in the list. Models are compared by identity, so they travel as shared pointers.
 struct ChatModel {
     QString content;
@@ -13,6 +19,7 @@ struct ChatModel {
     std::optional<LangChat> lang;
     std::optional<QString> audioUrl;
     std::optional<Qt::LayoutDirection> textDirection;
+    std::optional<AnswerFailure> failure; // an answer that failed; its content is what came before the failure
 };
 
 using ChatModelPtr = std::shared_ptr<ChatModel>;
