@@ -244,12 +244,22 @@ void ChatBloc::onSmartError(const RequestPtr &request, std::exception_ptr error)
 void ChatBloc::failAnswer(const RequestPtr &request, std::exception_ptr error)
 {
     const FailureTable table(scope().langKey());
-    const QString told = table.told(error, "chat: the answer failed:");
+    // The services hand on failures already told; anything else is told here.
+    QString told;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TextError &e) {
+        qDebug().noquote() << "chat: the answer failed:" << e.text();
+        told = e.text();
+    } catch (...) {
+        told = table.told(error, "chat: the answer failed:");
+    }
     const QString received = m_state.lastMassageReceive->value();
     request->closed = true;
     add(AddErrorMassage{told});
     ChatModelPtr model = makeChatModel(received, 1);
-    model->failure = AnswerFailure{received.isEmpty() ? told : table.interrupted(told), request->event.asked};
+    model->failure = AnswerFailure{received.isEmpty() ? told : table.interrupted(told), request->event.asked,
+                                   request->event.isSystem};
     add(DoneWriteFromStream{model, std::nullopt});
 }
 
@@ -371,7 +381,7 @@ QCoro::Task<> ChatBloc::_onRetryAnswer(RetryAnswer event)
     const qsizetype at = shown.indexOf(event.failed);
     if (at < 0)
         co_return;
-    const QString question = event.failed->failure->question;
+    const AnswerFailure failure = *event.failed->failure;
     // What came before the failure stays as text; the error line goes.
     if (event.failed->content.isEmpty()) {
         shown.removeAt(at);
@@ -384,5 +394,5 @@ QCoro::Task<> ChatBloc::_onRetryAnswer(RetryAnswer event)
         emitChanges({.massagesChatBoot = shown});
     else
         emitChanges({.massagesDorvi = shown});
-    add(SendMassage{.content = question, .isHidden = true});
+    add(SendMassage{.content = failure.question, .isSystem = failure.isSystem, .isHidden = true});
 }

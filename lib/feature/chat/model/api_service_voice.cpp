@@ -2,6 +2,8 @@
 #include "api_service.h"
 
 #include "failure_table.h"
+#include "openai/openai_exceptions.h"
+#include "openai/server_error.h"
 #include "app_scope.h"
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
@@ -55,6 +57,10 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
 
         throwIfErrorStatus(reply);
         const QJsonObject data = QJsonDocument::fromJson(reply.body).object();
+        if (data.contains(QStringLiteral("error"))) {
+            const ServerError said = ServerError::read(reply.status, reply.body);
+            throw RequestFailedException(said.message, reply.status, said.code);
+        }
         if (data.contains(QStringLiteral("text")))
             co_return data.value(QStringLiteral("text")).toVariant().toString();
         throw std::runtime_error("the transcription reply holds no text");

@@ -10,6 +10,7 @@
 struct AnswerFailure {
     QString text;
     QString question;
+    bool isSystem = false; // the question went as an instruction
 };
 
 // One message as shown in the list. Models are compared by identity, so they travel as shared pointers.

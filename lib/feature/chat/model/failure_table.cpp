@@ -1,6 +1,5 @@
 #include "failure_table.h"
 
-#include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "openai/openai_exceptions.h"
 #include "openai/server_error.h"
@@ -65,8 +64,6 @@ QString FailureTable::interrupted(const QString &told) const
 
 QString FailureTable::told(const std::exception &failure, const char *logPrefix) const
 {
-    if (const auto *text = dynamic_cast<const TextError *>(&failure))
-        return text->text();
     if (const auto *server = dynamic_cast<const RequestFailedException *>(&failure)) {
         qDebug().noquote() << logPrefix << "the server answered" << server->statusCode << server->code;
         return toldForServer(server->statusCode, server->message, server->code);

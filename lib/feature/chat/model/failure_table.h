@@ -25,7 +25,8 @@ public:
     QString somethingWentWrong;
 
     // The text for a failure thrown by a request or handed to a stream's listener. A failure the
-    // table has no words for is written to the debug log after `logPrefix`.
+    // table has no words for (a TextError inside a service is one) is written to the debug log after
+    // `logPrefix`.
     QString told(std::exception_ptr failure, const char *logPrefix) const;
     QString told(const std::exception &failure, const char *logPrefix) const;
     // The text for an answer with an error status and this body.

@@ -7,6 +7,7 @@
 class AppScope;
 class ChatEvents;
 class ChatIconButton;
+class FailureLine;
 class MassageDocument;
 class MassageTextView;
 
@@ -49,12 +50,15 @@ public:
     ChatIconButton *copyButton() const { return m_copy; }
     ChatIconButton *directionButton() const { return m_direction; }
     ChatIconButton *putBackButton() const { return m_putBack; }
+    FailureLine *failureLine() const { return m_failure; }
     QRect cardRect() const;
     QRect avatarRect() const;
 
     static int avatarSide(int sender, bool isPrivate);
     static int textWidth(int rowWidth, int sender, bool isPrivate);
     static int rowHeight(int textHeight, int sender, bool isPrivate);
+    // The height a failed turn's error line adds to its row (0 for any other message).
+    static int failureHeight(const ChatModel &model, int rowWidth, bool isPrivate, const QFont &font);
     // The avatar image of a sender in a mode, from the asset table.
     static QString avatarPath(int sender, bool isPrivate);
 
@@ -70,6 +74,9 @@ protected:
 
 private:
     void bind(int sender, int index, bool isPrivate, MassageDocument *document);
+    bool showsFailure() const { return m_model && m_model->failure; }
+    bool showsCard() const { return !showsFailure() || !m_model->content.isEmpty(); }
+    int failureLineHeight() const;
     void place();
     void applyTexts();
     void copyText();
@@ -90,4 +97,5 @@ private:
     ChatIconButton *m_copy;
     ChatIconButton *m_direction;
     ChatIconButton *m_putBack;
+    FailureLine *m_failure;
 };
