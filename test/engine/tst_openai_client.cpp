@@ -287,7 +287,7 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");
-        QTest::newRow("server failure") << "status:500" << "text:Something went wrong ,please try again";
+        QTest::newRow("server failure") << "status:500" << "text:" + serverSaid("stand-in fault");
         QTest::newRow("key refused") << "status:401" << "text:The service refused the key";
         QTest::newRow("forbidden") << "status:403" << "text:The service refused the key";
         QTest::newRow("too many requests") << "status:429" << "text:Too many requests, please try again later";

@@ -6,7 +6,6 @@
 #include "core/text_error.h"
 #include "download_manager.h"
 #include "platform/connectivity.h"
-#include "platform/reachability.h"
 #include "platform/plugin_registry.h"
 #include "platform/standard_directories.h"
 #include "platform/url_launcher.h"
@@ -307,7 +306,8 @@ QCoro::Task<> AutoUpdateCubit::cancelUpdate()
 
 QCoro::Task<bool> AutoUpdateCubit::checkConnection()
 {
-    co_return Reachability::mayReach(m_scope.plugins().find<Connectivity>(), QUrl(m_scope.settings().updateBaseUrl));
+    auto *connectivity = m_scope.plugins().find<Connectivity>();
+    co_return !connectivity || connectivity->isOnline();
 }
 
 QCoro::Task<AutoUpdateCubit::SignatureCheck> AutoUpdateCubit::verifyArchive(QString archivePath)
