@@ -4,12 +4,12 @@
 #include "support/form_fields.h"
 #include "support/stand_in.h"
 #include "support/task_outcome.h"
+#include "support/told_texts.h"
 #include "support/voice_fixture.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include "support/told_texts.h"
 
 #include <QtTest>
 

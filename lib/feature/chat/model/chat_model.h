@@ -26,5 +26,5 @@ struct ChatModel {
 using ChatModelPtr = std::shared_ptr<ChatModel>;
 inline ChatModelPtr makeChatModel(QString content, int sender, std::optional<LangChat> lang = std::nullopt)
 {
-    return std::make_shared<ChatModel>(ChatModel{std::move(content), sender, lang, std::nullopt, std::nullopt});
+    return std::make_shared<ChatModel>(ChatModel{std::move(content), sender, lang, std::nullopt, std::nullopt, std::nullopt});
 }

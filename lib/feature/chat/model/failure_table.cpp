@@ -46,8 +46,10 @@ QString FailureTable::toldForServer(int status, const QString &message, const QS
     if (status == 429)
         return ServerError{message, code}.isQuotaExhausted() ? m_noQuotaLeft : m_tooManyRequests;
     QString words = ServerError::plain(message);
+    if (words.isEmpty() && status < 300)
+        return somethingWentWrong; // an error inside the stream that says nothing
     if (words.isEmpty())
-        words = status >= 300 ? ServerError::statusLine(status, {}) : somethingWentWrong;
+        words = ServerError::statusLine(status, {});
     return m_serverAnswered.arg(isolated(words));
 }
 
