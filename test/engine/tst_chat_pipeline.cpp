@@ -341,6 +341,8 @@ private slots:
         QVERIFY(full.startsWith(partial->content));
         QVERIFY(partial->content.size() < full.size());
         QCOMPARE(partial->lang, std::nullopt);
+        // Something answered, so the connection's end is no "No internet connection".
+        QCOMPARE(partial->failure->text, interruptedBy(QStringLiteral("Something went wrong ,please try again")));
     }
 
     // Mended: an answer whose body ends without a finish reason, or whose language cannot be named,

@@ -70,10 +70,14 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
             for (const HistoryEntry &entry : history)
                 messages.append({roleOf(entry.role), entry.content});
             auto forwarding = std::make_shared<StreamSubscription>();
+            auto began = std::make_shared<bool>(false);
             *forwarding = chat.createStream(messages, stop).listen({
-                [sink](const OpenAIStreamChatCompletionModel &chunk) { sink->add(chunk); },
-                [sink, table](std::exception_ptr error) {
-                    sink->addError(std::make_exception_ptr(TextError(table.told(error, "chat request failed:"))));
+                [sink, began](const OpenAIStreamChatCompletionModel &chunk) {
+                    *began = true;
+                    sink->add(chunk);
+                },
+                [sink, table, began](std::exception_ptr error) {
+                    sink->addError(std::make_exception_ptr(TextError(table.told(error, "chat request failed:", *began))));
                 },
                 // Ended by the body itself, not by a cancel: the listener closes the answer.
                 [sink, cancelToken] {

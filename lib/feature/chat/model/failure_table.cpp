@@ -64,7 +64,7 @@ QString FailureTable::interrupted(const QString &told) const
     return m_interrupted + QLatin1Char(' ') + told;
 }
 
-QString FailureTable::told(const std::exception &failure, const char *logPrefix) const
+QString FailureTable::told(const std::exception &failure, const char *logPrefix, bool answerBegan) const
 {
     if (const auto *server = dynamic_cast<const RequestFailedException *>(&failure)) {
         qDebug().noquote() << logPrefix << "the server answered" << server->statusCode << server->code;
@@ -75,7 +75,7 @@ QString FailureTable::told(const std::exception &failure, const char *logPrefix)
         case ServiceFailure::Kind::socket:
         case ServiceFailure::Kind::timeout:
             qDebug().noquote() << logPrefix << service->text();
-            return noInternetConnection;
+            return answerBegan ? somethingWentWrong : noInternetConnection;
         case ServiceFailure::Kind::cancelled:
             return processCanceled;
         case ServiceFailure::Kind::status:
@@ -86,7 +86,7 @@ QString FailureTable::told(const std::exception &failure, const char *logPrefix)
         }
     }
     if (const auto *transport = dynamic_cast<const OpenAITransportException *>(&failure)) {
-        if (nothingAnswered(QNetworkReply::NetworkError(transport->networkError))) {
+        if (!answerBegan && nothingAnswered(QNetworkReply::NetworkError(transport->networkError))) {
             qDebug().noquote() << logPrefix << transport->message;
             return noInternetConnection;
         }
@@ -95,12 +95,12 @@ QString FailureTable::told(const std::exception &failure, const char *logPrefix)
     return somethingWentWrong;
 }
 
-QString FailureTable::told(std::exception_ptr failure, const char *logPrefix) const
+QString FailureTable::told(std::exception_ptr failure, const char *logPrefix, bool answerBegan) const
 {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
-        return told(e, logPrefix);
+        return told(e, logPrefix, answerBegan);
     } catch (...) {
         qDebug().noquote() << logPrefix << "unknown failure";
         return somethingWentWrong;

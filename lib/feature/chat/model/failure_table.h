@@ -27,8 +27,10 @@ public:
     // The text for a failure thrown by a request or handed to a stream's listener. A failure the
     // table has no words for (a TextError inside a service is one) is written to the debug log after
     // `logPrefix`.
-    QString told(std::exception_ptr failure, const char *logPrefix) const;
-    QString told(const std::exception &failure, const char *logPrefix) const;
+    // Once an answer began, the connection's end is no want of a connection: it is told as something
+    // that went wrong.
+    QString told(std::exception_ptr failure, const char *logPrefix, bool answerBegan = false) const;
+    QString told(const std::exception &failure, const char *logPrefix, bool answerBegan = false) const;
     // The text for an answer with an error status and this body.
     QString toldForAnswer(int status, QByteArrayView body, const QString &reasonPhrase = {}) const;
     // The text for what a server said, already read, with the status it came with (200 inside a stream).

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Muted: readable on the dark list without the alarm of a bright red.
-const QColor errorColor{0xFFE08A80};
+// Muted: readable on the dark list without the alarm of a bright red. A style sheet, as the app's own
+// style sheet outranks a palette.
+const auto errorStyle = QStringLiteral("QLabel { color: #E08A80; background: transparent; }");
 
 int textHeight(const QString &text, int width, const QFont &font)
 {
@@ -23,9 +24,7 @@ FailureLine::FailureLine(QWidget *parent) : QWidget(parent), m_label(new QLabel(
     m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setFocusPolicy(Qt::NoFocus);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, errorColor);
-    m_label->setPalette(palette);
+    m_label->setStyleSheet(errorStyle);
     m_retry->setFocusPolicy(Qt::StrongFocus);
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setStyleSheet(QStringLiteral(

@@ -228,7 +228,8 @@ void ChatMassageItem::place()
     const QRect card = cardRect();
     m_textView->setGeometry(card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding));
     if (showsFailure()) {
-        const int top = showsCard() ? card.bottom() + 1 + cardMargin : card.top();
+        const int top = showsCard() ? card.bottom() + 1 + cardMargin
+                                    : card.top() + std::max(0, (card.height() - failureLineHeight()) / 2);
         m_failure->setGeometry(card.left(), top, card.width(), failureLineHeight());
     }
 
