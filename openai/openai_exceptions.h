@@ -2,17 +2,19 @@
 #include <QString>
 #include <stdexcept>
 
-// The API answered with an error body.
+// The API answered with an error body. `code` is the kind the body named (error.code or error.type), if any.
 class RequestFailedException : public std::runtime_error {
 public:
-    RequestFailedException(QString message, int statusCode)
-        : std::runtime_error(text(message, statusCode).toStdString()), message(std::move(message)), statusCode(statusCode)
+    RequestFailedException(QString message, int statusCode, QString code = {})
+        : std::runtime_error(text(message, statusCode).toStdString()), message(std::move(message)), statusCode(statusCode),
+          code(std::move(code))
     {
     }
     QString toString() const { return text(message, statusCode); }
 
     QString message;
     int statusCode;
+    QString code;
 
 private:
     static QString text(const QString &message, int statusCode)

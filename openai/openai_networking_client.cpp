@@ -5,6 +5,7 @@
 #include "openai_stream_parser.h"
 #include "request_limits.h"
 #include "request_log.h"
+#include "server_error.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -57,8 +58,20 @@ private:
             return;
         begin();
         const QByteArray bytes = m_reply->readAll();
+        // An error status carries one error body, whatever its shape: it is kept whole for ServerError,
+        // up to a line's cap, and never read as a stream.
+        if (isErrorStatus()) {
+            m_errorBody += bytes.first(std::min(bytes.size(), RequestLimits::current().streamLineBytes - m_errorBody.size()));
+            return;
+        }
         m_parser.feed(bytes, m_events);
         deliver();
+    }
+
+    bool isErrorStatus() const
+    {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return status.isValid() && (status.toInt() < 200 || status.toInt() >= 300);
     }
 
     void finish()
@@ -81,17 +94,17 @@ private:
         read();
         if (m_ended)
             return;
+        if (isErrorStatus()) {
+            const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            const ServerError said = ServerError::read(status, m_errorBody, reason);
+            fail(std::make_exception_ptr(RequestFailedException(said.message, status, said.code)));
+            return;
+        }
         m_parser.finish(m_events);
         deliver();
         if (m_ended)
             return;
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status >= 300) {
-            // An error answer without an error body still fails the request.
-            const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            fail(std::make_exception_ptr(RequestFailedException(reason, status)));
-            return;
-        }
         complete();
     }
 
@@ -168,6 +181,7 @@ private:
     OpenAINetworkingClient::RawListener m_listener;
     OpenAIStreamParser m_parser{RequestLimits::current().streamLineBytes};
     std::vector<OpenAIStreamEvent> m_events;
+    QByteArray m_errorBody;
     bool m_begun = false;
     bool m_ended = false;
 };

@@ -12,6 +12,8 @@ QByteArray statusText(int status)
     case 206: return "Partial Content";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 416: return "Range Not Satisfiable";
     case 429: return "Too Many Requests";

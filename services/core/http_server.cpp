@@ -1,4 +1,5 @@
 #include "http_server.h"
+#include "routes/server_error_profiles.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +128,12 @@ void HttpServer::handle(QTcpSocket *socket, HttpRequest request)
                                                 QJsonObject{{QStringLiteral("message"), QStringLiteral("stand-in fault")},
                                                             {QStringLiteral("code"), status}}}});
         return;
+    }
+    if (fault.startsWith(QLatin1String("server-error:"))) {
+        if (const auto profile = ServerErrorProfile::named(fault.mid(13).toLatin1())) {
+            responder.send(profile->status, profile->contentType, profile->body);
+            return;
+        }
     }
     if (fault == QLatin1String("garbage")) {
         QByteArray noise(4096, '\0');

@@ -1,5 +1,6 @@
 #include "openai/request_limits.h"
 #include "support/chat_fixture.h"
+#include "support/told_texts.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -248,8 +249,8 @@ private slots:
     {
         QTest::addColumn<int>("answeredBefore");
         QTest::addColumn<QString>("keptAfterEmpty");
-        QTest::newRow("3 entries") << 0 << "[" + S + "]";
-        QTest::newRow("5 entries") << 1 << "[" + S + ", " + A0 + "]";
+        QTest::newRow("3 entries") << 0 << "[" + S + ", user:q]";
+        QTest::newRow("5 entries") << 1 << "[" + S + ", " + A0 + ", user:q]";
     }
     void anEmptyAnswerShortensTheHistoryAndAsksOnce()
     {
@@ -270,7 +271,7 @@ private slots:
         QVERIFY(chat->waitFor([&] { return chat->isIdle() && chat->state().massagesDorviApi.size() == 1; }, 15000));
 
         const QList<QJsonObject> sent = chatRequests(*standIn, completions, true);
-        // The repeat carries just the kept entries, and asks nothing more.
+        // The repeat carries the kept entries and the question, and asks nothing more.
         QCOMPARE(sentHistory(sent.last()), keptAfterEmpty);
         QVERIFY(chat->settle());
         QCOMPARE(chatRequests(*standIn, completions, true).size(), requestsBefore + 2);
@@ -284,9 +285,10 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("answer"); // the closed answer's text; "" when none is shown
-        QTest::newRow("error body with status") << "error-body:400" << "No internet connection" << "";
-        QTest::newRow("server error") << "status:503" << "No internet connection" << "";
-        QTest::newRow("malformed data line") << "malformed" << "No internet connection" << "Answer:";
+        QTest::newRow("error body with status")
+            << "error-body:400" << serverSaid("This model's maximum context length is 4097 tokens (stand-in error).") << "";
+        QTest::newRow("server error") << "status:503" << serverSaid("stand-in fault") << "";
+        QTest::newRow("malformed data line") << "malformed" << "Something went wrong ,please try again" << "Answer:";
         QTest::newRow("reset connection") << "drop" << "No internet connection" << "";
     }
     void failuresOfTheAnswer()
@@ -301,9 +303,19 @@ private slots:
         chat->bloc->add(SendMassage{.content = QStringLiteral("q")});
         QVERIFY(chat->waitFor([&] { return chat->recorder->changes(from).join(QLatin1Char('\n')).contains("toast=" + toast); }));
         QVERIFY(chat->waitFor([&] { return chat->isIdle(); }));
-        QCOMPARE(chat->state().massagesDorvi.last()->content, answer.isEmpty() ? QStringLiteral("q") : answer);
-        if (!answer.isEmpty())
-            QCOMPARE(chat->state().massagesDorvi.last()->lang, std::nullopt);
+        // The failure stays under the question; an answer cut short keeps its text and says so.
+        const ChatModelPtr failed = chat->state().massagesDorvi.last();
+        QCOMPARE(failed->content, answer);
+        QVERIFY(failed->failure);
+        QCOMPARE(failed->failure->text, answer.isEmpty() ? toast : interruptedBy(toast));
+        QCOMPARE(failed->failure->question, QStringLiteral("q"));
+        QCOMPARE(failed->lang, std::nullopt);
+        // No cut, no question asked again by itself (a dropped connection may be sent again by the network
+        // layer, below the chat).
+        QVERIFY(chat->settle());
+        if (fault != QLatin1String("drop"))
+            QCOMPARE(chatRequests(*standIn, completions, true).size(), 2);
+        QVERIFY(ChatRecorder::history(chat->state().massagesDorviApi).startsWith("[" + S + ", " + A0 + ", user:q"));
         // The history of the failed answer is kept for diagnosis, beside the app's data and nowhere else.
         QFile diagnostic(chat->env.fakes().directories->applicationSupport() + QStringLiteral("/test_prompt.txt"));
         QVERIFY(diagnostic.open(QIODevice::ReadOnly));
@@ -329,6 +341,8 @@ private slots:
         QVERIFY(full.startsWith(partial->content));
         QVERIFY(partial->content.size() < full.size());
         QCOMPARE(partial->lang, std::nullopt);
+        // Something answered, so the connection's end is no "No internet connection".
+        QCOMPARE(partial->failure->text, interruptedBy(QStringLiteral("Something went wrong ,please try again")));
     }
 
     // Mended: an answer whose body ends without a finish reason, or whose language cannot be named,
@@ -450,21 +464,61 @@ private slots:
         QCOMPARE(chatRequests(*standIn, completions, true).size(), 2);
     }
 
+    // Offline, a service elsewhere is not asked.
     void withoutNetworkNothingIsSent()
+    {
+        AppSettings settings = ChatFixture::settingsFor(standIn->baseUrl());
+        settings.openAiBaseUrl = QStringLiteral("http://api.example.invalid");
+        ChatFixture chat(settings, QStringLiteral("en"));
+        chat.env.fakes().connectivity->online = false;
+        const int from = chat.recorder->count();
+        chat.bloc->add(SendMassage{.content = QStringLiteral("q")});
+        QVERIFY(chat.waitFor([&] { return chat.recorder->changes(from).contains(QStringLiteral("toast=No internet connection")); }));
+        QVERIFY(chat.waitFor([&] { return chat.isIdle(); }));
+        QVERIFY(chatRequests(*standIn, completions).isEmpty());
+        // The refusal is a failure like any other: it stays under the question, nothing is cut.
+        QCOMPARE(chat.state().massagesDorvi.last()->failure->text, QStringLiteral("No internet connection"));
+    }
+
+    // A server on this machine answers whatever the desktop says of the network.
+    void offlineAServerOnThisMachineIsAsked_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("127.0.0.1") << "127.0.0.1";
+        QTest::newRow("localhost") << "localhost";
+    }
+    void offlineAServerOnThisMachineIsAsked()
+    {
+        QFETCH(QString, host);
+        QUrl url(standIn->baseUrl());
+        url.setHost(host);
+        ChatFixture chat(url.toString(), QStringLiteral("en"));
+        chat.env.fakes().connectivity->online = false;
+        QVERIFY(chat.waitForMessages(1));
+        chat.bloc->add(SendMassage{.content = QStringLiteral("q")});
+        QVERIFY(chat.waitForMessages(3));
+        QCOMPARE(chat.state().massagesDorvi.last()->content, QStringLiteral("Answer: q"));
+    }
+
+    // An empty answer is asked again with the question, so what shows under the question answers it.
+    void theRepeatOfAnEmptyAnswerAnswersTheQuestion()
     {
         auto chat = introduced();
         QVERIFY(chat);
-        chat->env.fakes().connectivity->online = false;
-        const int from = chat->recorder->count();
+        QVERIFY(chat->waitFor([&] { return !chat->state().isTyping; }));
+        standIn->setFault(completions, QStringLiteral("empty,slow-drip:800"));
+        const int requestsBefore = int(chatRequests(*standIn, completions, true).size());
         chat->bloc->add(SendMassage{.content = QStringLiteral("q")});
-        QVERIFY(chat->waitFor([&] { return chat->recorder->changes(from).contains(QStringLiteral("toast=No internet connection")); }));
-        QVERIFY(chat->waitFor([&] { return chat->isIdle(); }));
-        QCOMPARE(chatRequests(*standIn, completions, true).size(), 1);
-        QCOMPARE(ChatRecorder::history(chat->state().massagesDorviApi), "[" + S + "]");
+        QVERIFY(chat->waitFor([&] { return chatRequests(*standIn, completions, true).size() == requestsBefore + 1; }));
+        standIn->setFault(completions, QString());
+        QVERIFY(chat->waitForMessages(3, 15000));
+        QCOMPARE(chat->state().massagesDorvi.at(1)->content, QStringLiteral("q"));
+        QCOMPARE(chat->state().massagesDorvi.last()->content, QStringLiteral("Answer: q"));
+        QCOMPARE(sentHistory(chatRequests(*standIn, completions, true).last()), "[" + S + ", user:q]");
     }
 
-    // A request that cannot even be made is retried once with a shorter history, then reported.
-    void aFailureAtOnceIsRetriedOnceWithAShorterHistory()
+    // A request that cannot even be made is reported at once: nothing is cut, nothing asked again.
+    void aRequestThatCannotBeMadeIsReportedWithoutARetry()
     {
         AppSettings settings = ChatFixture::settingsFor(standIn->baseUrl());
         settings.openAiBaseUrl = QStringLiteral("ftp://127.0.0.1:1");
@@ -473,21 +527,16 @@ private slots:
         QVERIFY(chat.settle());
         QStringList changes = chat.recorder->changes(0, true);
         QVERIFY(changes.takeLast().startsWith(QLatin1String("toast=marker")));
-        QCOMPARE(changes, (QStringList{
+        QCOMPARE(changes.join(QLatin1Char('\n')), (QStringList{
             "isTyping=true",
             "massagesDorviApi=[" + S + "]",
             "cancelToken=new",
             "isTypingFromStream=true; lastMassageReceive=new",
-            // the retry: the history without position 1 (here: the same), the question appended again
-            "cancelToken=new",
-            "massagesDorviApi=[" + S + ", user:I am an artificial intel…]",
-            "cancelToken=new",
-            "lastMassageReceive=new",
-            // the retry failed the same way: reported, and the answer closes empty
+            // reported once; the failure stays in the list and the history is kept whole
             "toast=Something went wrong ,please try again",
-            "isTypingFromStream=false; massagesDorviApi=[" + S + "]; toast=; lastMassageReceive=new",
+            "isTypingFromStream=false; massagesDorvi=[1:]; toast=; lastMassageReceive=new",
             "isTyping=false",
-        }));
+        }).join(QLatin1Char('\n')));
         QVERIFY(chatRequests(*standIn, completions).isEmpty());
     }
 

@@ -1,6 +1,7 @@
 #include "config/app_controller/storg/app_storg.h"
 #include "openai/request_limits.h"
 #include "support/chat_fixture.h"
+#include "support/told_texts.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -129,13 +130,13 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("partial");
-        QTest::newRow("error body") << "error-body:500" << "Something went wrong ,please try again" << false;
+        QTest::newRow("error body") << "error-body:500" << serverSaid("The chatbot could not answer (stand-in error).") << false;
         QTest::newRow("rejected key") << "status:401" << "The service refused the key" << false;
         QTest::newRow("too many requests") << "status:429" << "Too many requests, please try again later" << false;
         QTest::newRow("no answer at all") << "drop" << "No internet connection" << false;
         QTest::newRow("silent server") << "hang" << "No internet connection" << false;
-        QTest::newRow("cut mid-answer") << "drop-mid-stream,slow-drip:50" << "No internet connection" << true;
-        QTest::newRow("bytes that are not UTF-8") << "bad-utf8" << "No internet connection" << true;
+        QTest::newRow("cut mid-answer") << "drop-mid-stream,slow-drip:50" << "Something went wrong ,please try again" << true;
+        QTest::newRow("bytes that are not UTF-8") << "bad-utf8" << "Something went wrong ,please try again" << true;
     }
     void failuresOfTheDocumentBot()
     {
@@ -160,10 +161,14 @@ private slots:
             QVERIFY(!shown.last()->content.isEmpty());
             QVERIFY(full.startsWith(shown.last()->content));
             QCOMPARE(shown.last()->lang, std::nullopt);
+            QCOMPARE(shown.last()->failure->text, interruptedBy(toast));
         } else {
-            QCOMPARE(shown.size(), 2);
-            QCOMPARE(shown.last()->sender, 0);
+            // The failure stays under the question, as an answer without text.
+            QCOMPARE(shown.size(), 3);
+            QCOMPARE(shown.last()->content, QString());
+            QCOMPARE(shown.last()->failure->text, toast);
         }
+        QCOMPARE(shown.last()->failure->question, QStringLiteral("one two three four five six"));
     }
 
     // An answer without end fails at its cap instead of growing the live answer (and its layout) for ever.
@@ -186,13 +191,16 @@ private slots:
 
     void withoutNetworkNothingIsSent()
     {
-        auto chat = introduced(QStringLiteral("en"));
-        QVERIFY(chat);
+        // Offline, only this machine is reachable: a document bot elsewhere is not asked.
+        AppSettings settings = ChatFixture::settingsFor(standIn->baseUrl());
+        settings.chatbaseBaseUrl = QStringLiteral("http://chat.example.invalid");
+        const qsizetype before = chatRequests(*standIn, chatPath).size();
+        auto chat = std::make_unique<ChatFixture>(settings, QStringLiteral("en"), true);
         chat->env.fakes().connectivity->online = false;
         const int from = chat->recorder->count();
         chat->bloc->add(SendMassage{.content = QStringLiteral("q")});
         QVERIFY(chat->waitFor([&] { return chat->recorder->changes(from).contains(QStringLiteral("toast=No internet connection")); }));
-        QCOMPARE(chatRequests(*standIn, chatPath).size(), 1);
+        QCOMPARE(chatRequests(*standIn, chatPath).size(), before);
     }
 
     void cancelClosesTheAnswerOnce()

@@ -101,7 +101,6 @@ private slots:
         QTest::addColumn<QString>("playerFailure");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("offline") << QString() << false << QString() << QStringLiteral("No internet connection") << false;
         QTest::newRow("service refuses") << QStringLiteral("refuse") << true << QString() << wrong << false;
         QTest::newRow("reply without a file") << QStringLiteral("nofile") << true << QString() << wrong << false;
         QTest::newRow("reply not JSON") << QStringLiteral("nonjson") << true << QString() << wrong << false;

@@ -108,24 +108,6 @@ private slots:
         QCOMPARE(s.offsetCancelIconRecord, QPointF(0, 0));
     }
 
-    void shorteningAfterAFailedSend_data()
-    {
-        QTest::addColumn<QStringList>("before");
-        QTest::addColumn<QStringList>("after");
-        QTest::newRow("one entry") << QStringList{"s"} << QStringList{"s"};
-        QTest::newRow("two") << QStringList{"s", "u"} << QStringList{"s"};
-        QTest::newRow("three") << QStringList{"s", "a", "u"} << QStringList{"s", "u"};
-        QTest::newRow("four") << QStringList{"s", "a1", "u1", "a2"} << QStringList{"s", "u1", "a2"};
-        QTest::newRow("five") << QStringList{"s", "a1", "u1", "a2", "u2"} << QStringList{"s", "a2", "u2"};
-        QTest::newRow("seven") << QStringList{"s", "a1", "u1", "a2", "u2", "a3", "u3"} << QStringList{"s", "a3", "u3"};
-    }
-    void shorteningAfterAFailedSend()
-    {
-        QFETCH(QStringList, before);
-        QFETCH(QStringList, after);
-        QCOMPARE(contents(ChatHistory::shorten(entries(before))), after);
-    }
-
     void keptAfterAnEmptyAnswer_data()
     {
         QTest::addColumn<QStringList>("before");

@@ -2,6 +2,8 @@
 #include "support/manual_voice_clock.h"
 #include "support/voice_fixture.h"
 
+#include "support/told_texts.h"
+
 #include <QtTest>
 
 namespace {
@@ -327,11 +329,11 @@ private slots:
         QTest::addColumn<bool>("online");
         QTest::addColumn<QString>("toast");
         const QString wrong = QStringLiteral("Something went wrong ,please try again");
-        QTest::newRow("offline") << QString() << false << QStringLiteral("No internet connection");
-        QTest::newRow("error object") << QStringLiteral("error") << true << wrong;
+        QTest::newRow("error object") << QStringLiteral("error") << true
+                                      << serverSaid("The server had an error while processing your request.");
         QTest::newRow("neither text nor error") << QStringLiteral("notext") << true << wrong;
         QTest::newRow("not JSON") << QStringLiteral("nonjson") << true << wrong;
-        QTest::newRow("server failure") << QStringLiteral("status:500") << true << wrong;
+        QTest::newRow("server failure") << QStringLiteral("status:500") << true << serverSaid("stand-in fault");
         QTest::newRow("connection dropped") << QStringLiteral("drop") << true << QStringLiteral("No internet connection");
     }
     void transcriptionFailures()

@@ -165,9 +165,10 @@ private slots:
         QCOMPARE((*scope)->libraryRensko().items()->size(), english.size() - 1);
     }
 
+    // Offline, only this machine is reachable: a content server elsewhere is not asked.
     void offlineReadsTheBundledCopyWithoutAsking()
     {
-        auto scope = scopeIn(QStringLiteral("en"));
+        auto scope = scopeIn(QStringLiteral("en"), QStringLiteral("http://content.example.invalid"));
         scope->fakes.connectivity->online = false;
         QCOMPARE(load(*scope), QString());
         QCOMPARE(requestedPaths(), QStringList());
@@ -221,7 +222,9 @@ private slots:
             baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
         } else if (setup == QLatin1String("unconfigured")) {
             baseUrl.clear();
-        } else if (setup != QLatin1String("offline")) {
+        } else if (setup == QLatin1String("offline")) {
+            baseUrl = QStringLiteral("http://content.example.invalid");
+        } else {
             standIn.setFault(QStringLiteral("/web/Data/"), setup);
         }
         auto scope = scopeIn(lang, baseUrl);

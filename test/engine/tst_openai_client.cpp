@@ -5,6 +5,7 @@
 #include "openai/openai_chat.h"
 #include "openai/request_limits.h"
 #include "support/chat_fixture.h"
+#include "support/told_texts.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -89,9 +90,14 @@ class TestOpenAIClient : public QObject {
     Q_OBJECT
     std::unique_ptr<StandIn> standIn;
 
-    std::unique_ptr<EngineScope> scope(const QString &lang = QStringLiteral("en"))
+    // Offline, only this machine is reachable: an offline scope's service is elsewhere.
+    std::unique_ptr<EngineScope> scope(const QString &lang = QStringLiteral("en"), bool online = true)
     {
-        auto env = std::make_unique<EngineScope>(ChatFixture::settingsFor(standIn->baseUrl()), lang);
+        AppSettings settings = ChatFixture::settingsFor(standIn->baseUrl());
+        if (!online)
+            settings.openAiBaseUrl = QStringLiteral("http://api.example.invalid");
+        auto env = std::make_unique<EngineScope>(settings, lang);
+        env->fakes().connectivity->online = online;
         QCoro::waitFor(env->scope().appStorg().setApiKey(QStringLiteral("sk-client")));
         return env;
     }
@@ -176,12 +182,13 @@ private slots:
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("text");
         QTest::newRow("offline") << "en" << "" << false << false << "No internet connection";
-        QTest::newRow("error body") << "en" << "lang-error" << true << false << "Something went wrong ,please try again";
+        QTest::newRow("error body") << "en" << "lang-error" << true << false
+                                    << serverSaid("The server had an error while processing your request.");
         QTest::newRow("not JSON") << "en" << "nonjson" << true << false << "Something went wrong ,please try again";
         QTest::newRow("reset") << "en" << "drop" << true << false << "No internet connection";
         QTest::newRow("cancelled while waiting") << "en" << "hang" << true << true << "Process Canceled";
         QTest::newRow("Arabic interface") << "ar" << "" << false << false << "لا يوجد اتصال بالإنترنت";
-        QTest::newRow("Twi interface") << "tw" << "lang-error" << true << false << "Eni ntumi nnidi, mesrɛ wo san bra";
+        QTest::newRow("Twi interface") << "tw" << "nonjson" << true << false << "Eni ntumi nnidi, mesrɛ wo san bra";
         QTest::newRow("never answers") << "en" << "hang" << true << false << "No internet connection";
         QTest::newRow("endless answer") << "en" << "oversized:4" << true << false << "Something went wrong ,please try again";
         QTest::newRow("key refused") << "en" << "status:401" << true << false << "The service refused the key";
@@ -195,8 +202,7 @@ private slots:
         QFETCH(bool, cancel);
         QFETCH(QString, text);
         const ScopedRequestLimits limits(tightLimits());
-        auto env = scope(lang);
-        env->fakes().connectivity->online = online;
+        auto env = scope(lang, online);
         standIn->setFault(completions, fault);
         ApiService api(env->scope());
         const CancelTokenPtr token = makeCancelToken();
@@ -227,16 +233,16 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("offline") << "" << false << "text:No internet connection";
         QTest::newRow("error body over lines")
-            << "error-body:400" << true << "RequestFailedException{message: This model's maximum context length is 4097 tokens (stand-in error)., statusCode: 400}";
-        QTest::newRow("status without error body") << "status:502" << true << "RequestFailedException{message: stand-in fault, statusCode: 502}";
-        QTest::newRow("reset") << "drop" << true << "other:Connection closed";
-        QTest::newRow("malformed line") << "malformed" << true << "other:a stream event is not a JSON object";
+            << "error-body:400" << true << "text:" + serverSaid("This model's maximum context length is 4097 tokens (stand-in error).");
+        QTest::newRow("status without error body") << "status:502" << true << "text:" + serverSaid("stand-in fault");
+        QTest::newRow("reset") << "drop" << true << "text:No internet connection";
+        QTest::newRow("malformed line") << "malformed" << true << "text:Something went wrong ,please try again";
         QTest::newRow("key refused in an error body") << "error-body:401" << true << "text:The service refused the key";
         QTest::newRow("forbidden") << "status:403" << true << "text:The service refused the key";
         QTest::newRow("too many requests") << "status:429" << true << "text:Too many requests, please try again later";
-        QTest::newRow("silent server") << "hang" << true << "other:TimeoutException: the stream was silent";
-        QTest::newRow("endless line") << "oversized:8" << true << "other:a stream line is longer than its cap";
-        QTest::newRow("binary noise") << "garbage" << true << "other:the stream is not valid UTF-8";
+        QTest::newRow("silent server") << "hang" << true << "text:No internet connection";
+        QTest::newRow("endless line") << "oversized:8" << true << "text:Something went wrong ,please try again";
+        QTest::newRow("binary noise") << "garbage" << true << "text:Something went wrong ,please try again";
     }
     void streamFailuresReachTheListener()
     {
@@ -244,8 +250,7 @@ private slots:
         QFETCH(bool, online);
         QFETCH(QString, error);
         const ScopedRequestLimits limits(tightLimits());
-        auto env = scope();
-        env->fakes().connectivity->online = online;
+        auto env = scope(QStringLiteral("en"), online);
         standIn->setFault(completions, fault);
         ApiService api(env->scope());
         auto got = std::make_shared<Collected>();
@@ -282,7 +287,7 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");
-        QTest::newRow("server failure") << "status:500" << "text:Something went wrong ,please try again";
+        QTest::newRow("server failure") << "status:500" << "text:" + serverSaid("stand-in fault");
         QTest::newRow("key refused") << "status:401" << "text:The service refused the key";
         QTest::newRow("forbidden") << "status:403" << "text:The service refused the key";
         QTest::newRow("too many requests") << "status:429" << "text:Too many requests, please try again later";

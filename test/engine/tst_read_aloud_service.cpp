@@ -4,6 +4,8 @@
 #include "support/task_outcome.h"
 #include "support/voice_fixture.h"
 
+#include "support/told_texts.h"
+
 #include <QtTest>
 
 namespace {
@@ -83,7 +85,7 @@ private slots:
     {
         VoiceFixture fixture(standIn.baseUrl());
         ChatModel message{QStringLiteral("Tolvik (your assistant) says مرحبا بكم في https://tolvik.example.com/help today"), 1,
-                          LangChat::en, std::nullopt, std::nullopt};
+                          LangChat::en, std::nullopt, std::nullopt, std::nullopt};
         const auto address = outcomeOf(fixture.api.getAudioForText(makeCancelToken(), message));
         QCOMPARE(address.failure, QString());
         QVERIFY2(address.value->startsWith(standIn.baseUrl() + QStringLiteral("/texttomp3/")), qPrintable(*address.value));
@@ -133,7 +135,7 @@ private slots:
         QTest::newRow("status -1") << "refuse" << "Something went wrong ,please try again";
         QTest::newRow("no file") << "nofile" << "Something went wrong ,please try again";
         QTest::newRow("not json") << "nonjson" << "Something went wrong ,please try again";
-        QTest::newRow("error status") << "status:502" << "Something went wrong ,please try again";
+        QTest::newRow("error status") << "status:502" << serverSaid("stand-in fault");
         QTest::newRow("dropped") << "drop" << "No internet connection";
     }
     void serviceFailuresNeverShowTheServicesOwnText()
@@ -153,9 +155,10 @@ private slots:
                  QStringLiteral("حدث خطأ ما، يرجى المحاولة مرة أخرى"));
     }
 
+    // Offline, only this machine is reachable: a service elsewhere is not asked.
     void offlineNothingIsAsked()
     {
-        VoiceFixture fixture(standIn.baseUrl());
+        VoiceFixture fixture(QStringLiteral("http://speech.example.invalid"));
         fixture.fakes().connectivity->online = false;
         QCOMPARE(outcomeOf(fixture.api.getAudioForText(makeCancelToken(), *makeChatModel(QStringLiteral("hello"), 1))).failure,
                  QStringLiteral("No internet connection"));

@@ -1,17 +1,20 @@
 #include "config/app_controller/storg/app_storg.h"
 #include "data/helper/libraries.h"
 #include "feature/chat/bloc/chat_bloc.h"
+#include "feature/chat/model/failure_table.h"
 #include "feature/settings/bloc/settings_cubit.h"
 #include "feature/settings/model/effective_service.h"
 #include "feature/settings/model/service_probe.h"
 #include "feature/settings/model/settings_validation.h"
 #include "openai/request_limits.h"
 #include "support/chat_fixture.h"
+#include "support/told_texts.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QUuid>
+
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ServiceOrigin)
@@ -185,6 +188,28 @@ private slots:
             QCOMPARE(authorization(sent), QStringLiteral("Bearer sk-probe"));
             QCOMPARE(modelOf(sent), QStringLiteral("standin-large"));
         }
+    }
+
+    // A failed test tells what the server said, through the one failure table; an empty quota is no wait.
+    void aFailedTestCarriesTheServersWords_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no quota left") << "openai-quota" << 429
+                                       << "Your account has no quota left: add credit or check your plan";
+        QTest::newRow("model loading") << "llamacpp-loading" << 503 << serverSaid("Loading model");
+    }
+    void aFailedTestCarriesTheServersWords()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        standIn->setFault(completions, QStringLiteral("server-error:") + profile);
+        const ProbeResult result = QCoro::waitFor(probeService(network, standIn->baseUrl(), QStringLiteral("m"), QStringLiteral("sk-probe")));
+        QCOMPARE(result.verdict, ProbeVerdict::failed);
+        QCOMPARE(result.status, status);
+        QCOMPARE(FailureTable(*lookupAppLocalizations(QStringLiteral("en"))).toldForServer(result.status, result.said, result.code), told);
     }
 
     void theModelList_data()

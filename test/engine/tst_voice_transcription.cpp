@@ -4,11 +4,13 @@
 #include "support/form_fields.h"
 #include "support/stand_in.h"
 #include "support/task_outcome.h"
+#include "support/told_texts.h"
 #include "support/voice_fixture.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
 #include <QtTest>
 
 namespace {
@@ -69,9 +71,9 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("error object") << "error" << "Something went wrong ,please try again";
-        QTest::newRow("error status with error body") << "status:400" << "Something went wrong ,please try again";
-        QTest::newRow("server failure") << "status:500" << "Something went wrong ,please try again";
+        QTest::newRow("error object") << "error" << serverSaid("The server had an error while processing your request.");
+        QTest::newRow("error status with error body") << "status:400" << serverSaid("stand-in fault");
+        QTest::newRow("server failure") << "status:500" << serverSaid("stand-in fault");
         QTest::newRow("neither text nor error") << "notext" << "Something went wrong ,please try again";
         QTest::newRow("not json") << "nonjson" << "Something went wrong ,please try again";
         QTest::newRow("binary noise") << "garbage" << "Something went wrong ,please try again";
@@ -110,7 +112,7 @@ private slots:
     {
         VoiceFixture fixture(standIn.baseUrl());
         QCOMPARE(outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture, "not audio"), makeCancelToken())).failure,
-                 QStringLiteral("Something went wrong ,please try again"));
+                 serverSaid("Invalid file format. Supported formats: ['m4a', 'mp3', 'mp4', 'wav']"));
     }
 
     void aMissingRecordingIsAFailureWithoutARequest()
@@ -121,9 +123,10 @@ private slots:
         QCOMPARE(standIn.requests().size(), 0);
     }
 
+    // Offline, only this machine is reachable: a service elsewhere is not asked.
     void offlineNothingIsSent()
     {
-        VoiceFixture fixture(standIn.baseUrl());
+        VoiceFixture fixture(QStringLiteral("http://voice.example.invalid"));
         fixture.fakes().connectivity->online = false;
         QCOMPARE(outcomeOf(fixture.api.convertAudioToText(writeRecording(fixture), makeCancelToken())).failure,
                  QStringLiteral("No internet connection"));

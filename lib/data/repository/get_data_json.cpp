@@ -5,6 +5,7 @@
 #include "core/text_error.h"
 #include "data/helper/strict_utf8.h"
 #include "platform/connectivity.h"
+#include "platform/reachability.h"
 #include "platform/plugin_registry.h"
 
 #include <QDebug>
@@ -43,8 +44,7 @@ QCoro::Task<ResultApi> RepositoryDataJson::getJsonContent(AppScope &scope)
     const QString lang = scope.langKey().localeName();
     QString failure;
     try {
-        auto *connectivity = scope.plugins().find<Connectivity>();
-        if (connectivity && !connectivity->isOnline()) {
+        if (!Reachability::mayReach(scope.plugins().find<Connectivity>(), QUrl(scope.settings().contentBaseUrl))) {
             if (std::optional<QString> local = getDataLocal(lang))
                 co_return ResultApi{true, *local};
             co_return ResultApi{false, messagesIn(lang)->noInternetConnection()};

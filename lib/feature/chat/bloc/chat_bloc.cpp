@@ -56,7 +56,7 @@ ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QStrin
     on(&ChatBloc::_onAddOffsetToStream);
     on(&ChatBloc::_onAddNewCancelToken);
     on(&ChatBloc::_onRestMassageError);
-    on(&ChatBloc::_onAddOnErrorLimitQuestion);
+    on(&ChatBloc::_onRetryAnswer);
     on(&ChatBloc::_onTapBookPrivate);
     on(&ChatBloc::_onSendMessageAndGetAnswers);
     on(&ChatBloc::_onGenerateQuestionInPrivate);

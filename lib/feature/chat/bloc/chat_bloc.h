@@ -91,7 +91,7 @@ private:
     QCoro::Task<> _onCancelProcessApi(CancelProcessApi event);
     QCoro::Task<> _onAddErrorMassage(AddErrorMassage event);
     QCoro::Task<> _onRestMassageError(RestMassageError event);
-    QCoro::Task<> _onAddOnErrorLimitQuestion(AddOnErrorLimitQuestion event);
+    QCoro::Task<> _onRetryAnswer(RetryAnswer event);
     // Completion
     QCoro::Task<> _onDoneWriteFromStream(DoneWriteFromStream event);
     QCoro::Task<> _onEndAddNewChatMassage(EndAddNewChatMassage event);
@@ -148,6 +148,7 @@ private:
     void onSmartError(const RequestPtr &request, std::exception_ptr error);
     void onSmartEnd(const RequestPtr &request);
     void onPrivateChunk(const RequestPtr &request, const QString &piece);
+    void failAnswer(const RequestPtr &request, std::exception_ptr error);
     void onPrivateError(const RequestPtr &request, std::exception_ptr error);
     void onPrivateEnd(const RequestPtr &request);
     // Names the language of the received text, then hands the answer over; endRequest adds G after it.

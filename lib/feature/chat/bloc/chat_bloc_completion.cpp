@@ -39,12 +39,16 @@ QCoro::Task<> ChatBloc::_onDoneWriteFromStream(DoneWriteFromStream event)
     const bool isPrivate = m_state.isPrivate;
     const QList<HistoryEntry> history = isPrivate ? m_state.massagesChatBootApi : m_state.massagesDorviApi;
 
-    if (!content.isEmpty()) {
-        addToDayCounter(&scope().sharePreferences(), ChatHistory::countWords(content));
+    // A failed turn is shown with its error line, and what came before the failure joins the history.
+    const bool failed = event.model && event.model->failure;
+    if (!content.isEmpty() || failed) {
+        if (!content.isEmpty())
+            addToDayCounter(&scope().sharePreferences(), ChatHistory::countWords(content));
         QList<ChatModelPtr> shown = m_state.shownMassages();
         shown.append(event.model);
         QList<HistoryEntry> next = history;
-        next.append({QStringLiteral("assistant"), content});
+        if (!content.isEmpty())
+            next.append({QStringLiteral("assistant"), content});
         ChatStateChanges changes{.isTypingFromStream = false, .errorMassageInToast = toast,
                                  .lastMassageReceive = std::make_shared<TextNotifier>()};
         if (isPrivate) {
@@ -69,8 +73,9 @@ QCoro::Task<> ChatBloc::_onDoneWriteFromStream(DoneWriteFromStream event)
     else
         changes.massagesDorviApi = ChatHistory::keepAfterEmptyAnswer(history);
     emitChanges(changes);
-    // An empty answer to a question that was itself asked again is not asked a third time: a server
-    // that keeps failing would otherwise be asked for ever.
+    // The question goes again after the cut history. An empty answer to a question that was itself
+    // asked again is not asked a third time: a server that keeps answering nothing would otherwise be
+    // asked for ever.
     const bool answeredARepeat = m_request && m_request->event.isRepeat;
     if (m_state.cancelToken && !m_state.cancelToken->isCancelled() && !history.isEmpty() && !answeredARepeat)
         add(SendMassage{.content = history.last().content, .isRepeat = true});

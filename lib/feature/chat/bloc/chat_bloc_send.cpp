@@ -7,6 +7,7 @@
 #include "core/text_error.h"
 #include "data/local_storg/share_preferences.h"
 #include "feature/chat/model/chat_instructions.h"
+#include "feature/chat/model/failure_table.h"
 #include "feature/settings/model/effective_service.h"
 #include "openai/openai_exceptions.h"
 #include "openai/request_log.h"
@@ -21,25 +22,6 @@
 namespace {
 
 constexpr qint64 dailyWordLimit = 40001;
-
-QString errorText(std::exception_ptr error, bool *isText = nullptr)
-{
-    if (isText)
-        *isText = false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const TextError &e) {
-        if (isText)
-            *isText = true;
-        return e.text();
-    } catch (const RequestFailedException &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 QString historyForLog(const QList<HistoryEntry> &history)
 {
@@ -96,9 +78,11 @@ QCoro::Task<> ChatBloc::_onSendMassage(SendMassage event)
         addUserMessage(question);
     if (m_state.textController)
         m_state.textController->clear();
-    const QString instruction = m_state.isPrivate ? ChatInstructions::answerLanguage(texts.localeName()) : QString();
+    // A repeat carries the question as it was sent, instruction and all.
+    const QString instruction = m_state.isPrivate && !event.isRepeat ? ChatInstructions::answerLanguage(texts.localeName())
+                                                                     : QString();
     add(SendMessageAndGetAnswers{instruction + question, event.isFromRecord, event.isRepeat, event.isForced,
-                                 event.isSystem, event.isHidden});
+                                 event.isSystem, event.isHidden, question});
 
     QTimer::singleShot(200, this, [this] { add(ChangeIsTyping{false}); });
     if (!event.isRepeat) {
@@ -145,14 +129,13 @@ QCoro::Task<> ChatBloc::_onSendMessageAndGetAnswers(SendMessageAndGetAnswers eve
         while (!history.isEmpty() && history.last().role == QLatin1String("user"))
             history.removeLast();
     }
-    if (!event.isRepeat) {
-        if (event.isSystem) {
+    // A repeat follows a history cut after an empty answer, which no longer holds the question.
+    if (event.isSystem) {
+        history.append({QStringLiteral("system"), event.content});
+    } else {
+        if (m_state.isCustomLibrary && m_state.massagesDorvi.isEmpty() && !event.isRepeat)
             history.append({QStringLiteral("system"), event.content});
-        } else {
-            if (m_state.isCustomLibrary && m_state.massagesDorvi.isEmpty())
-                history.append({QStringLiteral("system"), event.content});
-            history.append({QStringLiteral("user"), event.content});
-        }
+        history.append({QStringLiteral("user"), event.content});
     }
     if (m_state.isPrivate)
         emitChanges({.massagesChatBootApi = history});
@@ -250,23 +233,35 @@ void ChatBloc::onSmartError(const RequestPtr &request, std::exception_ptr error)
     request->subscription.cancel();
     if (request->closed || (m_state.cancelToken && m_state.cancelToken->isCancelled()))
         return;
-    bool isText = false;
-    const QString text = errorText(error, &isText);
-    const AppLocalizations &texts = scope().langKey();
-    const QString received = m_state.lastMassageReceive->value();
-    // One retry with a shorter history; a retry that fails the same way is reported.
-    if (text.contains(texts.somethingWentWrong()) && received.isEmpty() && !request->event.isForced) {
-        add(AddOnErrorLimitQuestion{ChatHistory::shorten(m_state.massagesDorviApi), request->event.content});
-        return;
-    }
-    qDebug().noquote() << "chat: the answer failed:" << text;
-    add(AddErrorMassage{isText ? text : texts.noInternetConnection()});
-    request->closed = true;
-    add(DoneWriteFromStream{makeChatModel(received, 1), std::nullopt});
+    failAnswer(request, error);
     if (!m_state.isCustomLibrary) {
         addAndCheckData();
         writeMassageCheck();
     }
+}
+
+// A failure is told in the toast and stays under the question with a Retry; it is never an empty
+// answer, so nothing is cut and nothing is asked again by itself.
+void ChatBloc::failAnswer(const RequestPtr &request, std::exception_ptr error)
+{
+    const FailureTable table(scope().langKey());
+    // The services hand on failures already told; anything else is told here.
+    QString told;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TextError &e) {
+        qDebug().noquote() << "chat: the answer failed:" << e.text();
+        told = e.text();
+    } catch (...) {
+        told = table.told(error, "chat: the answer failed:");
+    }
+    const QString received = m_state.lastMassageReceive->value();
+    request->closed = true;
+    add(AddErrorMassage{told});
+    ChatModelPtr model = makeChatModel(received, 1);
+    model->failure = AnswerFailure{received.isEmpty() ? told : table.interrupted(told), request->event.asked,
+                                   request->event.isSystem};
+    add(DoneWriteFromStream{model, std::nullopt});
 }
 
 void ChatBloc::onPrivateChunk(const RequestPtr &request, const QString &piece)
@@ -283,14 +278,14 @@ void ChatBloc::onPrivateError(const RequestPtr &request, std::exception_ptr erro
     request->subscription.cancel();
     if (request->closed)
         return;
-    bool isText = false;
-    const QString text = errorText(error, &isText);
-    qDebug().noquote() << "chat: the document bot's answer failed:" << text;
-    const AppLocalizations &texts = scope().langKey();
-    const bool cancelled = m_state.cancelToken && m_state.cancelToken->isCancelled();
-    add(AddErrorMassage{isText ? text : cancelled ? texts.processCanceled() : texts.noInternetConnection()});
-    request->closed = true;
-    add(DoneWriteFromStream{makeChatModel(m_state.lastMassageReceive->value(), 1), std::nullopt});
+    if (m_state.cancelToken && m_state.cancelToken->isCancelled()) {
+        request->closed = true;
+        add(AddErrorMassage{scope().langKey().processCanceled()});
+        add(DoneWriteFromStream{makeChatModel(m_state.lastMassageReceive->value(), 1), std::nullopt});
+        addAndCheckData();
+        return;
+    }
+    failAnswer(request, error);
     addAndCheckData();
 }
 
@@ -381,10 +376,26 @@ QCoro::Task<> ChatBloc::_onRestMassageError(RestMassageError)
     co_return;
 }
 
-QCoro::Task<> ChatBloc::_onAddOnErrorLimitQuestion(AddOnErrorLimitQuestion event)
+QCoro::Task<> ChatBloc::_onRetryAnswer(RetryAnswer event)
 {
-    const CancelTokenPtr token = makeCancelToken();
-    emitChanges({.cancelToken = token, .massagesDorviApi = event.history});
-    add(SendMassage{.content = event.question, .isForced = true});
-    co_return;
+    if (!event.failed || !event.failed->failure || m_state.isTyping || m_state.isTypingFromStream || m_sendWaiting)
+        co_return;
+    QList<ChatModelPtr> shown = m_state.shownMassages();
+    const qsizetype at = shown.indexOf(event.failed);
+    if (at < 0)
+        co_return;
+    const AnswerFailure failure = *event.failed->failure;
+    // What came before the failure stays as text; the error line goes.
+    if (event.failed->content.isEmpty()) {
+        shown.removeAt(at);
+    } else {
+        auto kept = std::make_shared<ChatModel>(*event.failed);
+        kept->failure.reset();
+        shown[at] = kept;
+    }
+    if (m_state.isPrivate)
+        emitChanges({.massagesChatBoot = shown});
+    else
+        emitChanges({.massagesDorvi = shown});
+    add(SendMassage{.content = failure.question, .isSystem = failure.isSystem, .isHidden = true});
 }

@@ -20,8 +20,8 @@
 struct SendMassage {
     std::optional<QString> content;
     bool isFromRecord = false;
-    bool isRepeat = false;   // re-asked: not shown, not appended to the history, no scrolling
-    bool isForced = false;   // retry with a shortened history: passes the busy check
+    bool isRepeat = false;   // re-asked after an empty answer: not shown, no scrolling
+    bool isForced = false;   // passes the busy check
     bool isSystem = false;   // goes into the history as a "system" entry, not shown
     bool isHidden = false;   // sent as a question, not shown
 };
@@ -34,11 +34,12 @@ struct SendMessageAndGetAnswers {
     bool isForced = false;
     bool isSystem = false;
     bool isHidden = false;
+    QString asked; // the question as the person asked it, for a retry
 };
 
-struct AddOnErrorLimitQuestion {
-    QList<HistoryEntry> history;
-    QString question;
+// The Retry of a failed turn: its error line goes, and its question is asked again.
+struct RetryAnswer {
+    ChatModelPtr failed;
 };
 
 struct AddNewCancelToken {
@@ -125,7 +126,7 @@ struct DoneFillDialog {
 
 struct CancelDialog {};
 
-using ChatEvent = std::variant<SendMassage, SendMessageAndGetAnswers, AddOnErrorLimitQuestion, AddNewCancelToken,
+using ChatEvent = std::variant<SendMassage, SendMessageAndGetAnswers, RetryAnswer, AddNewCancelToken,
                                CancelProcessApi, AddErrorMassage, RestMassageError, DoneWriteFromStream,
                                EndAddNewChatMassage, ChangeIsTyping, ChangeIsGetMassage, LaunchUrlText,
                                TapBookPrivate, GenerateQuestionInPrivate, RecordAudio, StopRecord, KillRecord,

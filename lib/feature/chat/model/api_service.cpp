@@ -1,6 +1,6 @@
 #include "api_service.h"
 
-#include "api_failure_texts.h"
+#include "failure_table.h"
 #include "app_scope.h"
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
@@ -43,21 +43,6 @@ OpenAIChatMessageRole roleOf(const QString &role)
     return OpenAIChatMessageRole::user;
 }
 
-// A refused key or too many requests says so in words; every other error reaches the listener as it is.
-std::exception_ptr toldByStatus(std::exception_ptr error, const ApiFailureTexts &texts)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const RequestFailedException &failure) {
-        if (const std::optional<QString> told = texts.forStatus(failure.statusCode)) {
-            qDebug().noquote() << "chat request failed: the service answered" << failure.statusCode;
-            return std::make_exception_ptr(TextError(*told));
-        }
-    } catch (...) {
-    }
-    return error;
-}
-
 } // namespace
 
 ApiService::ApiService(AppScope &scope) : m_scope(&scope) {}
@@ -70,12 +55,13 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
             sink->addError(std::make_exception_ptr(TextError(QStringLiteral("the chat has no scope"))));
             return;
         }
-        const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
+        const FailureTable table(scope->langKey());
         const EffectiveService service = EffectiveService::of(*scope);
         OpenAI::setApiKey(service.apiKey);
         auto stop = std::make_shared<StopSignal>();
-        if (!isOnline(*scope)) {
-            sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
+        OpenAIChat chat(scope->network(), service.server, service.chatModel);
+        if (!mayReach(*scope, chat.completionsUrl())) {
+            sink->addError(std::make_exception_ptr(TextError(table.noInternetConnection)));
             return;
         }
         try {
@@ -83,11 +69,16 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
             messages.reserve(history.size());
             for (const HistoryEntry &entry : history)
                 messages.append({roleOf(entry.role), entry.content});
-            OpenAIChat chat(scope->network(), service.server, service.chatModel);
             auto forwarding = std::make_shared<StreamSubscription>();
+            auto began = std::make_shared<bool>(false);
             *forwarding = chat.createStream(messages, stop).listen({
-                [sink](const OpenAIStreamChatCompletionModel &chunk) { sink->add(chunk); },
-                [sink, texts](std::exception_ptr error) { sink->addError(toldByStatus(error, texts)); },
+                [sink, began](const OpenAIStreamChatCompletionModel &chunk) {
+                    *began = true;
+                    sink->add(chunk);
+                },
+                [sink, table, began](std::exception_ptr error) {
+                    sink->addError(std::make_exception_ptr(TextError(table.told(error, "chat request failed:", *began))));
+                },
                 // Ended by the body itself, not by a cancel: the listener closes the answer.
                 [sink, cancelToken] {
                     if (!cancelToken->isCancelled())
@@ -100,11 +91,7 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
             if (cancelToken->isCancelled())
                 signal->set(true);
         } catch (const std::exception &e) {
-            const QString failure = QString::fromUtf8(e.what());
-            const QString text = texts.forFailure(failure);
-            if (text == texts.somethingWentWrong)
-                qDebug().noquote() << "chat request failed:" << failure;
-            sink->addError(std::make_exception_ptr(TextError(text)));
+            sink->addError(std::make_exception_ptr(TextError(table.told(e, "chat request failed:"))));
         }
     });
 }
@@ -131,82 +118,51 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
         throw TextError(QStringLiteral("the chat has no scope"));
     if (!cancelToken)
         cancelToken = makeCancelToken();
-    const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
-    if (!isOnline(*scope))
-        throw TextError(texts.noInternetConnection);
+    const FailureTable table(scope->langKey());
+    const EffectiveService service = EffectiveService::of(*scope);
+    // A question that cannot be answered without a key is not asked.
+    if (service.wantsSetup(scope->settings())) {
+        qDebug().noquote() << "language request not sent: the chat service has no key yet";
+        throw TextError(table.somethingWentWrong);
+    }
+    const OpenAIChat chat(scope->network(), service.server, service.chatModel);
+    const QUrl url = chat.completionsUrl();
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+        qDebug().noquote() << "language request failed: the chat service address is not an http(s) address";
+        throw TextError(table.somethingWentWrong);
+    }
+    if (!mayReach(*scope, url))
+        throw TextError(table.noInternetConnection);
 
-    QString failure;
-    bool socketFailure = false;
-    int status = 0;
-    std::optional<QString> refusal;
+    QString told;
     QJsonObject data;
-    {
-        const EffectiveService service = EffectiveService::of(*scope);
-        // A question that cannot be answered without a key is not asked.
-        if (service.wantsSetup(scope->settings())) {
-            qDebug().noquote() << "language request not sent: the chat service has no key yet";
-            throw TextError(texts.somethingWentWrong);
-        }
-        const OpenAIChat chat(scope->network(), service.server, service.chatModel);
-        const QUrl url = chat.completionsUrl();
-        if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-            qDebug().noquote() << "language request failed: the chat service address is not an http(s) address";
-            throw TextError(texts.somethingWentWrong);
-        }
+    try {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         setBearerKey(request, service.apiKey);
-        QNetworkReply *reply = scope->network().post(request, langRequestBody(service.chatModel, history));
+        QNetworkReply *sent = scope->network().post(request, langRequestBody(service.chatModel, history));
         const RequestLimits &limits = RequestLimits::current();
-        auto *limited = new LimitedReply(reply, limits.replyWithinMs, limits.languageAnswerBytes, QStringLiteral("language answer"));
-        auto cancelled = std::make_shared<bool>(false);
-        QObject::connect(cancelToken.get(), &CancelToken::cancelled, reply, [reply, cancelled] {
-            *cancelled = true;
-            reply->abort();
-        });
-        if (cancelToken->isCancelled()) {
-            *cancelled = true;
-            reply->abort();
-        }
-        if (reply->isRunning())
-            co_await reply;
-        const QByteArray body = limited->takeBody();
-        const QNetworkReply::NetworkError error = reply->error();
-        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply->deleteLater();
-        if (*cancelled) {
-            failure = QStringLiteral("Process Canceled");
-        } else if (limited->breach() != LimitedReply::Breach::none) {
-            failure = limited->breachText();
-        } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
-            socketFailure = true;
-        } else {
-            refusal = texts.forStatus(status);
-            const QJsonDocument document = QJsonDocument::fromJson(body);
-            data = document.object();
-            if (!document.isObject())
-                failure = QStringLiteral("the language answer is not JSON");
-            else if (data.contains(QLatin1String("error")))
-                failure = data.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
-        }
+        const ServiceReply reply = co_await awaitServiceReply(
+            sent, cancelToken, {limits.replyWithinMs, limits.languageAnswerBytes, QStringLiteral("language answer")});
+        throwIfErrorStatus(reply);
+        const QJsonDocument document = QJsonDocument::fromJson(reply.body);
+        if (!document.isObject())
+            throw TextError(QStringLiteral("the language answer is not JSON"));
+        data = document.object();
+    } catch (const TextError &failure) {
+        qDebug().noquote() << "language request failed:" << failure.text();
+        told = table.somethingWentWrong;
+    } catch (const std::exception &failure) {
+        told = table.told(failure, "language request failed:");
     }
-    if (socketFailure)
-        throw TextError(texts.noInternetConnection);
-    if (refusal) {
-        qDebug().noquote() << "language request failed: the service answered" << status;
-        throw TextError(*refusal);
-    }
-    if (failure.isNull()) {
-        const QJsonValue content = data.value(QLatin1String("choices")).toArray().at(0).toObject()
-                                       .value(QLatin1String("message")).toObject().value(QLatin1String("content"));
-        if (content.isString())
-            co_return content.toString();
-        failure = QStringLiteral("the language answer has no content");
-    }
-    const QString text = texts.forFailure(failure);
-    if (text == texts.somethingWentWrong)
-        qDebug().noquote() << "language request failed:" << failure;
-    throw TextError(text);
+    if (!told.isNull())
+        throw TextError(told);
+    const QJsonValue content = data.value(QLatin1String("choices")).toArray().at(0).toObject()
+                                   .value(QLatin1String("message")).toObject().value(QLatin1String("content"));
+    if (content.isString())
+        co_return content.toString();
+    qDebug().noquote() << "language request failed: the language answer has no content";
+    throw TextError(table.somethingWentWrong);
 }
 
 QString ApiService::langCodeQuestion(const QString &text)

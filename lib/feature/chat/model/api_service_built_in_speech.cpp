@@ -32,7 +32,7 @@ QCoro::Task<QList<WordLang>> builtInRuns(QPointer<AppScope> scope, CancelTokenPt
     if (!scope)
         co_return {};
     const QString interfaceLanguage = scope->langKey().localeName();
-    bool detect = !scope->settings().translateBaseUrl.isEmpty() && isOnline(*scope);
+    bool detect = !scope->settings().translateBaseUrl.isEmpty() && mayReach(*scope, QUrl(scope->settings().translateBaseUrl));
     const QList<WordLang> split = speech_runs::splitIntoRuns(speech_runs::speakableText(message.content));
     QList<WordLang> runs = detect ? speech_runs::mergeRuns(split) : split;
     for (WordLang &run : runs) {

@@ -1,6 +1,6 @@
 #include "api_service.h"
 
-#include "api_failure_texts.h"
+#include "failure_table.h"
 #include "app_scope.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
@@ -31,7 +31,7 @@ qsizetype wholeCharacters(const QByteArray &bytes)
 // Reads the document bot's answer as text pieces. A child of its reply.
 class ChatBootTransfer : public QObject {
 public:
-    ChatBootTransfer(QNetworkReply *reply, CancelTokenPtr token, AsyncStream<QString>::Sink sink, ApiFailureTexts texts)
+    ChatBootTransfer(QNetworkReply *reply, CancelTokenPtr token, AsyncStream<QString>::Sink sink, FailureTable texts)
         : QObject(reply), m_reply(reply), m_sink(std::move(sink)), m_texts(std::move(texts))
     {
         connect(reply, &QNetworkReply::metaDataChanged, this, &ChatBootTransfer::begin);
@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    // The answer begins; an error status fails the request before any text.
+    // The answer begins; an error status makes the body what the server said, not text of the answer.
     void begin()
     {
         if (m_begun || m_ended)
@@ -59,7 +59,7 @@ private:
         const int code = status.toInt();
         if (code < 200 || code >= 300) {
             qDebug().noquote() << "document bot answered with status" << code;
-            fail(std::make_exception_ptr(TextError(m_texts.forStatus(code).value_or(m_texts.somethingWentWrong))));
+            m_errorStatus = code;
         }
     }
 
@@ -69,6 +69,10 @@ private:
         if (m_ended)
             return;
         const QByteArray bytes = m_reply->readAll();
+        if (m_errorStatus) {
+            m_errorBody += bytes.first(std::min(bytes.size(), RequestLimits::current().documentAnswerBytes - m_errorBody.size()));
+            return;
+        }
         m_received += bytes.size();
         const qsizetype cap = RequestLimits::current().documentAnswerBytes;
         if (m_received > cap) {
@@ -100,16 +104,20 @@ private:
             qWarning().noquote() << "document bot answer dropped: silent for longer than"
                                  << m_reply->request().transferTimeout() << "ms";
         if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
-            if (m_begun) {
-                fail(std::make_exception_ptr(std::runtime_error(m_reply->errorString().toStdString())));
-            } else {
+            if (!m_begun && FailureTable::nothingAnswered(error))
                 fail(std::make_exception_ptr(TextError(m_texts.noInternetConnection)));
-            }
+            else
+                fail(std::make_exception_ptr(std::runtime_error(m_reply->errorString().toStdString())));
             return;
         }
         read();
         if (m_ended)
             return;
+        if (m_errorStatus) {
+            const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            fail(std::make_exception_ptr(TextError(m_texts.toldForAnswer(m_errorStatus, m_errorBody, reason))));
+            return;
+        }
         if (!m_pending.isEmpty()) {
             fail(std::make_exception_ptr(std::runtime_error("the document bot's answer ends inside a character")));
             return;
@@ -145,7 +153,9 @@ private:
 
     QNetworkReply *m_reply;
     AsyncStream<QString>::Sink m_sink;
-    ApiFailureTexts m_texts;
+    FailureTable m_texts;
+    QByteArray m_errorBody; // the body of an error status, read whole
+    int m_errorStatus = 0;
     QByteArray m_pending;
     qsizetype m_received = 0;
     bool m_begun = false;
@@ -162,16 +172,16 @@ AsyncStream<QString> ApiService::sendMessageChatBoot(CancelTokenPtr cancelToken,
             sink->addError(std::make_exception_ptr(TextError(QStringLiteral("the chat has no scope"))));
             return;
         }
-        const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
-        if (!isOnline(*scope)) {
-            sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
-            return;
-        }
+        const FailureTable texts(scope->langKey());
         const AppSettings &settings = scope->settings();
         const QUrl url = serviceUrl(settings.chatbaseBaseUrl, QStringLiteral("/api/v1/chat"));
         if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
             qDebug().noquote() << "document bot request failed: its address is not an http(s) address";
             sink->addError(std::make_exception_ptr(TextError(texts.somethingWentWrong)));
+            return;
+        }
+        if (!mayReach(*scope, url)) {
+            sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
             return;
         }
         QNetworkRequest request(url);

@@ -3,7 +3,7 @@
 // reads only what it took along (the app scope, guarded), never the service object.
 #include "api_service.h"
 
-#include "api_failure_texts.h"
+#include "failure_table.h"
 #include "app_scope.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
@@ -54,16 +54,17 @@ QCoro::Task<QString> speechAddress(QPointer<AppScope> scope, CancelTokenPtr canc
 {
     if (!scope)
         throw TextError(QStringLiteral("the chat has no scope"));
-    const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
+    const FailureTable texts(scope->langKey());
     const AppSettings settings = scope->settings();
-    if (!isOnline(*scope))
+    const QUrl url = serviceUrl(settings.speechGenBaseUrl, QStringLiteral("/index.php?r=api/text"));
+    if (!mayReach(*scope, url))
         throw TextError(texts.noInternetConnection);
     try {
         const QString text = speech_runs::speakableText(message.content);
         const QString markup = co_await markupFor(scope, speech_runs::splitIntoRuns(text), cancelToken);
         throwIfCancelled(cancelToken);
         if (!scope)
-            throw TextError(QStringLiteral("the chat has no scope"));
+            throw std::runtime_error("the chat has no scope");
 
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         form->append(formField(QStringLiteral("token"), settings.speechGenToken));
@@ -71,15 +72,16 @@ QCoro::Task<QString> speechAddress(QPointer<AppScope> scope, CancelTokenPtr canc
         form->append(formField(QStringLiteral("voice"), speech_runs::voiceFor(message.lang)));
         form->append(formField(QStringLiteral("text"), markup));
         form->append(formField(QStringLiteral("format"), QStringLiteral("mp3")));
-        QNetworkRequest request(serviceUrl(settings.speechGenBaseUrl, QStringLiteral("/index.php?r=api/text")));
+        QNetworkRequest request(url);
         QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
         const RequestLimits &limits = RequestLimits::current();
         const ServiceReply reply = co_await awaitServiceReply(
             sent, cancelToken, {limits.slowReplyWithinMs, limits.speechAnswerBytes, QStringLiteral("speech answer")});
+        throwIfErrorStatus(reply);
         co_return speech_runs::speechFileAddress(reply.body);
     } catch (const std::exception &failure) {
-        throw TextError(failureMessage(texts, failure, "error in speech "));
+        throw TextError(texts.told(failure, "error in speech "));
     }
 }
 

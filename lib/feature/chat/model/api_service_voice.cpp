@@ -1,7 +1,9 @@
 // Voice input: the transcription call.
 #include "api_service.h"
 
-#include "api_failure_texts.h"
+#include "failure_table.h"
+#include "openai/openai_exceptions.h"
+#include "openai/server_error.h"
 #include "app_scope.h"
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
@@ -24,17 +26,18 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
     const QPointer<AppScope> scope = m_scope;
     if (!scope)
         throw TextError(QStringLiteral("the chat has no scope"));
-    const ApiFailureTexts texts = ApiFailureTexts::from(scope->langKey());
-    if (!isOnline(*scope))
-        throw TextError(texts.noInternetConnection);
+    const FailureTable texts(scope->langKey());
     const EffectiveService service = EffectiveService::of(*scope);
+    const QUrl url = serviceUrl(service.server, QStringLiteral("/v1/audio/transcriptions"));
+    if (!mayReach(*scope, url))
+        throw TextError(texts.noInternetConnection);
     try {
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto *file = new QFile(path, form);
         if (!file->open(QIODevice::ReadOnly)) {
             const QString reason = file->errorString();
             delete form;
-            throw TextError(QStringLiteral("cannot read the recording: ") + reason);
+            throw std::runtime_error(("cannot read the recording: " + reason).toStdString());
         }
         QHttpPart filePart;
         filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -44,7 +47,7 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
         form->append(filePart);
         form->append(formField(QStringLiteral("model"), service.transcriptionModel));
 
-        QNetworkRequest request(serviceUrl(service.server, QStringLiteral("/v1/audio/transcriptions")));
+        QNetworkRequest request(url);
         setBearerKey(request, service.apiKey);
         QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
@@ -52,16 +55,16 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
         const ServiceReply reply = co_await awaitServiceReply(
             sent, cancelToken, {limits.slowReplyWithinMs, limits.transcriptionBytes, QStringLiteral("transcription answer")});
 
+        throwIfErrorStatus(reply);
         const QJsonObject data = QJsonDocument::fromJson(reply.body).object();
         if (data.contains(QStringLiteral("error"))) {
-            const QString message = data.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
-            qDebug().noquote() << "transcription failed:" << message;
-            throw TextError(message);
+            const ServerError said = ServerError::read(reply.status, reply.body);
+            throw RequestFailedException(said.message, reply.status, said.code);
         }
         if (data.contains(QStringLiteral("text")))
             co_return data.value(QStringLiteral("text")).toVariant().toString();
-        throw TextError(QStringLiteral("the transcription reply holds no text (status %1)").arg(reply.status));
+        throw std::runtime_error("the transcription reply holds no text");
     } catch (const std::exception &failure) {
-        throw TextError(failureMessage(texts, failure, "error in audio ", FailureLog::allButSocket));
+        throw TextError(texts.told(failure, "error in audio "));
     }
 }

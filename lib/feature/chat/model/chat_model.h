@@ -14,6 +14,13 @@ AnswerEnd answerEndOf(const std::optional<QString> &finishReason);
 QString answerEndName(AnswerEnd end);
 AnswerEnd answerEndFromName(const QString &name);
 
+// A turn that failed: the line shown under the question, and the question a Retry asks again.
+struct AnswerFailure {
+    QString text;
+    QString question;
+    bool isSystem = false; // the question went as an instruction
+};
+
 // One message as shown in the list. Models are compared by identity, so they travel as shared pointers.
 struct ChatModel {
     QString content;
@@ -22,10 +29,11 @@ struct ChatModel {
     std::optional<QString> audioUrl;
     std::optional<Qt::LayoutDirection> textDirection;
     AnswerEnd end = AnswerEnd::whole;
+    std::optional<AnswerFailure> failure; // an answer that failed; its content is what came before the failure
 };
 
 using ChatModelPtr = std::shared_ptr<ChatModel>;
 inline ChatModelPtr makeChatModel(QString content, int sender, std::optional<LangChat> lang = std::nullopt)
 {
-    return std::make_shared<ChatModel>(ChatModel{std::move(content), sender, lang, std::nullopt, std::nullopt, AnswerEnd::whole});
+    return std::make_shared<ChatModel>(ChatModel{std::move(content), sender, lang, std::nullopt, std::nullopt, AnswerEnd::whole, std::nullopt});
 }

@@ -2,32 +2,16 @@
 
 #include "app_scope.h"
 #include "core/text_error.h"
-#include "feature/chat/model/api_failure_texts.h"
+#include "feature/chat/model/failure_table.h"
 #include "openai/limited_reply.h"
 #include "platform/connectivity.h"
 #include "platform/plugin_registry.h"
+#include "platform/reachability.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QPointer>
 #include <memory>
-
-namespace {
-
-bool isSocketError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-        return false;
-    default:
-        return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-    }
-}
-
-} // namespace
 
 QCoro::Task<ServiceReply> awaitServiceReply(QNetworkReply *rawReply, CancelTokenPtr token, ReplyLimit limit)
 {
@@ -60,43 +44,28 @@ QCoro::Task<ServiceReply> awaitServiceReply(QNetworkReply *rawReply, CancelToken
         throw ServiceFailure(ServiceFailure::Kind::other, limited->breachText());
     if (error == QNetworkReply::OperationCanceledError)
         throw ServiceFailure(ServiceFailure::Kind::timeout, QStringLiteral("TimeoutException: ") + reply->errorString());
-    if (isSocketError(error))
+    if (FailureTable::nothingAnswered(error))
         throw ServiceFailure(ServiceFailure::Kind::socket, QStringLiteral("SocketException: ") + reply->errorString());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0)
         throw ServiceFailure(ServiceFailure::Kind::other, reply->errorString());
-    if (ApiFailureTexts::hasTextFor(status))
-        throw ServiceFailure(ServiceFailure::Kind::status, QStringLiteral("the service answered %1").arg(status), status);
+    // These say what happened better than the body: the key was refused, or the service wants fewer requests.
+    if (status == 401 || status == 403 || status == 429)
+        throw ServiceFailure(ServiceFailure::Kind::status, QStringLiteral("the service answered %1").arg(status), status,
+                             std::move(body));
     co_return ServiceReply{status, std::move(body)};
 }
 
-QString failureMessage(const ApiFailureTexts &texts, const std::exception &failure, const char *logPrefix,
-                       FailureLog log)
+void throwIfErrorStatus(const ServiceReply &reply)
 {
-    QString text;
-    if (const auto *service = dynamic_cast<const ServiceFailure *>(&failure)) {
-        if (service->kind() == ServiceFailure::Kind::socket)
-            return texts.noInternetConnection;
-        if (const std::optional<QString> told = texts.forStatus(service->status())) {
-            qDebug().noquote() << logPrefix << service->text();
-            return *told;
-        }
-        text = service->text();
-    } else if (const auto *textError = dynamic_cast<const TextError *>(&failure)) {
-        text = textError->text();
-    } else {
-        text = QString::fromUtf8(failure.what());
-    }
-    const QString message = texts.forFailure(text);
-    if (log == FailureLog::allButSocket || message == texts.somethingWentWrong)
-        qDebug().noquote() << logPrefix << text;
-    return message;
+    if (reply.status < 200 || reply.status >= 300)
+        throw ServiceFailure(ServiceFailure::Kind::status, QStringLiteral("the service answered %1").arg(reply.status),
+                             reply.status, reply.body);
 }
 
-bool isOnline(const AppScope &scope)
+bool mayReach(const AppScope &scope, const QUrl &url)
 {
-    const Connectivity *connectivity = scope.plugins().find<Connectivity>();
-    return !connectivity || connectivity->isOnline();
+    return Reachability::mayReach(scope.plugins().find<Connectivity>(), url);
 }
 
 QHttpPart formField(const QString &name, const QString &value)

@@ -5,6 +5,7 @@
 #include "openai/bearer_key.h"
 #include "openai/ordered_json.h"
 #include "openai/request_limits.h"
+#include "openai/server_error.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -35,13 +36,16 @@ ProbeResult verdictForStatus(int status, const QByteArray &body)
 {
     if (status == 401 || status == 403)
         return {ProbeVerdict::keyRefused, {}, status};
+    const ServerError said = ServerError::read(status, body);
+    // An account with nothing left to spend is no matter of waiting: the failure table says so.
     if (status == 429)
-        return {ProbeVerdict::tooManyRequests, {}, status};
+        return said.isQuotaExhausted() ? ProbeResult{ProbeVerdict::failed, {}, status, said.message, said.code}
+                                       : ProbeResult{ProbeVerdict::tooManyRequests, {}, status};
     if (!hasErrorBody(body))
         return {ProbeVerdict::notThisKind, {}, status};
     if (status == 404)
         return {ProbeVerdict::noSuchModel, {}, status};
-    return {ProbeVerdict::failed, {}, status};
+    return {ProbeVerdict::failed, {}, status, said.message, said.code};
 }
 
 // Waits for the reply; a failure below HTTP, a time-out or an oversized reply becomes its verdict.
@@ -54,7 +58,7 @@ QCoro::Task<std::variant<ServiceReply, ProbeResult>> awaitProbe(QNetworkReply *s
     } catch (const ServiceFailure &failure) {
         switch (failure.kind()) {
         case ServiceFailure::Kind::status:
-            co_return verdictForStatus(failure.status(), {});
+            co_return verdictForStatus(failure.status(), failure.body());
         case ServiceFailure::Kind::socket:
         case ServiceFailure::Kind::timeout:
         case ServiceFailure::Kind::cancelled:

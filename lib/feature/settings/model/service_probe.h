@@ -22,6 +22,8 @@ struct ProbeResult {
     ProbeVerdict verdict = ProbeVerdict::failed;
     QString model;
     int status = 0;
+    QString said = {}; // failed: what the server said, and the kind its body named
+    QString code = {};
     bool operator==(const ProbeResult &other) const = default;
 };
 

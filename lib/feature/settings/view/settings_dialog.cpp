@@ -1,6 +1,7 @@
 #include "settings_dialog.h"
 
 #include "app_scope.h"
+#include "feature/chat/model/failure_table.h"
 #include "core/custom_text/app_text.h"
 #include "feature/home/view/dialogs/dialog_text_button.h"
 #include "feature/settings/bloc/settings_cubit.h"
@@ -95,6 +96,8 @@ QString SettingsDialog::verdictText(const AppLocalizations &t, const ProbeResult
     case ProbeVerdict::failed:
         break;
     }
+    if (!result.said.isEmpty())
+        return FailureTable(t).toldForServer(result.status, result.said, result.code);
     return t.settingsTestFailed(QString::number(result.status));
 }
 

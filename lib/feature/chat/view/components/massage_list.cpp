@@ -232,7 +232,8 @@ void MassageList::measure(Entry &entry)
 {
     const MassageDocument *doc = document(entry.model.get(), entry.model->content);
     entry.height = ChatMassageItem::rowHeight(doc->height(), entry.model->sender, m_isPrivate,
-                                              ChatMassageItem::noteHeight(*entry.model));
+                                              ChatMassageItem::noteHeight(*entry.model))
+                   + ChatMassageItem::failureHeight(*entry.model, rowWidth(), m_isPrivate, font());
     entry.estimated = false;
 }
 
@@ -241,7 +242,8 @@ void MassageList::estimate(Entry &entry) const
     const ChatModel &model = *entry.model;
     const int width = ChatMassageItem::textWidth(rowWidth(), model.sender, m_isPrivate);
     const int text = m_estimate.textHeight(model.content, formatOf(model) == MassageDocument::Format::markdown, width);
-    entry.height = ChatMassageItem::rowHeight(text, model.sender, m_isPrivate, ChatMassageItem::noteHeight(model));
+    entry.height = ChatMassageItem::rowHeight(text, model.sender, m_isPrivate, ChatMassageItem::noteHeight(model))
+                   + ChatMassageItem::failureHeight(model, rowWidth(), m_isPrivate, font());
     entry.estimated = true;
 }
 

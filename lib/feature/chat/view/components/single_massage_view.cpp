@@ -5,6 +5,7 @@
 #include "config/assets/asset_bundle.h"
 #include "feature/chat/model/link_finder.h"
 #include "chat_events.h"
+#include "failure_line.h"
 #include "massage_document.h"
 #include "massage_text_view.h"
 
@@ -69,8 +70,13 @@ ChatMassageItem::ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *par
       m_copy(new ChatIconButton(ChatIcon::copy, Qt::white, actionIconSize, this)),
       m_direction(new ChatIconButton(ChatIcon::shortText, Qt::white, actionIconSize, this)),
       m_putBack(new ChatIconButton(ChatIcon::refresh, accent, actionIconSize, this)),
-      m_note(new QLabel(this))
+      m_note(new QLabel(this)), m_failure(new FailureLine(this))
 {
+    m_failure->hide();
+    connect(m_failure, &FailureLine::retryRequested, this, [this] {
+        if (m_model)
+            m_chat.add(RetryAnswer{m_model});
+    });
     setAttribute(Qt::WA_NoSystemBackground);
     m_note->setObjectName(QStringLiteral("answerNote"));
     m_note->setStyleSheet(QStringLiteral("QLabel#answerNote { color: %1; background: transparent; font-size: 13px; }")
@@ -114,18 +120,23 @@ void ChatMassageItem::bind(int sender, int index, bool isPrivate, MassageDocumen
     m_document = document;
     m_textView->setDocument(document);
     const bool isAnswer = sender == 1;
-    m_readAloud->setVisible(isAnswer);
-    m_stopReading->setVisible(isAnswer);
-    m_copy->setVisible(isAnswer);
-    m_direction->setVisible(isAnswer);
+    const bool hasText = showsCard();
+    m_readAloud->setVisible(isAnswer && hasText);
+    m_stopReading->setVisible(isAnswer && hasText);
+    m_copy->setVisible(isAnswer && hasText);
+    m_direction->setVisible(isAnswer && hasText);
     m_putBack->setVisible(!isAnswer);
+    m_textView->setVisible(hasText);
+    m_failure->setVisible(showsFailure());
+    if (showsFailure())
+        m_failure->setText(m_model->failure->text);
     m_direction->setMirrored(textDirection() == Qt::RightToLeft);
     m_textView->setAccessibleName(isAnswer ? m_scope.langKey().assistantAnswer() : m_scope.langKey().yourMessage());
     if (!m_live)
         m_textView->setAccessibleDescription(m_document ? m_document->visibleText() : QString());
     const int noteBefore = noteSpace();
     applyNote();
-    if (senderChanged || noteSpace() != noteBefore)
+    if (senderChanged || showsFailure() || noteSpace() != noteBefore)
         place();
     else
         m_textView->refresh();
@@ -177,6 +188,33 @@ int ChatMassageItem::textWidth(int rowWidth, int sender, bool isPrivate)
     return std::max(40, rowWidth - avatarSide(sender, isPrivate) - spacerWidth - 2 * cardMargin - 2 * cardPadding);
 }
 
+// A failed turn's error line sits under its card; without text there is no card, and the line takes
+// its place beside the avatar.
+int ChatMassageItem::failureHeight(const ChatModel &model, int rowWidth, bool isPrivate, const QFont &font)
+{
+    if (!model.failure)
+        return 0;
+    const int side = avatarSide(model.sender, isPrivate);
+    const int line = FailureLine::heightFor(model.failure->text, rowWidth - side - spacerWidth - 2 * cardMargin, font);
+    if (!model.content.isEmpty())
+        return line + cardMargin;
+    return std::max(line + 2 * cardMargin, side) - std::max(2 * cardPadding + 2 * cardMargin, side);
+}
+
+int ChatMassageItem::failureLineHeight() const
+{
+    if (!showsFailure())
+        return 0;
+    const int side = avatarSide(m_sender, m_isPrivate);
+    return FailureLine::heightFor(m_model->failure->text, width() - side - spacerWidth - 2 * cardMargin, m_failure->font());
+}
+
+// Under a card with text, the error line takes its own height and a margin.
+int ChatMassageItem::failureSpace() const
+{
+    return showsCard() && showsFailure() ? failureLineHeight() + cardMargin : 0;
+}
+
 int ChatMassageItem::rowHeight(int textHeight, int sender, bool isPrivate, int noteHeight)
 {
     const int card = textHeight + 2 * cardPadding + 2 * cardMargin;
@@ -196,7 +234,7 @@ int ChatMassageItem::noteSpace() const
 QRect ChatMassageItem::avatarRect() const
 {
     const int side = avatarSide(m_sender, m_isPrivate);
-    const int lineHeight = height() - actionLineHeight - noteSpace();
+    const int lineHeight = height() - actionLineHeight - noteSpace() - failureSpace();
     const int x = m_sender == 1 ? width() - side : 0;
     return QRect(x, (lineHeight - side) / 2, side, side);
 }
@@ -204,7 +242,7 @@ QRect ChatMassageItem::avatarRect() const
 QRect ChatMassageItem::cardRect() const
 {
     const int side = avatarSide(m_sender, m_isPrivate);
-    const int lineHeight = height() - actionLineHeight - noteSpace();
+    const int lineHeight = height() - actionLineHeight - noteSpace() - failureSpace();
     const int cardWidth = width() - side - spacerWidth;
     const int x = m_sender == 1 ? spacerWidth : side;
     return QRect(x, 0, cardWidth, lineHeight).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
@@ -217,6 +255,11 @@ void ChatMassageItem::place()
     m_note->setGeometry(card.left() + cardPadding, card.bottom() + cardMargin + 1, card.width() - 2 * cardPadding,
                         noteLineHeight);
     m_note->setText(m_note->fontMetrics().elidedText(m_note->accessibleName(), Qt::ElideRight, m_note->width()));
+    if (showsFailure()) {
+        const int top = showsCard() ? card.bottom() + 1 + cardMargin + noteSpace()
+                                    : card.top() + std::max(0, (card.height() - failureLineHeight()) / 2);
+        m_failure->setGeometry(card.left(), top, card.width(), failureLineHeight());
+    }
 
     // The action line follows the interface's reading direction; the read-aloud pair is always left to right.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -256,10 +299,12 @@ void ChatMassageItem::paintEvent(QPaintEvent *event)
     QRect card = cardRect();
     card.setTop(std::max(card.top(), painted.top()));
     card.setBottom(std::min(card.bottom(), painted.bottom()));
-    paintShadow(p, card);
-    p.setBrush(cardColor);
-    p.setPen(m_textView->hasFocus() ? QPen(accent, 1.5) : Qt::NoPen);
-    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+    if (showsCard()) {
+        paintShadow(p, card);
+        p.setBrush(cardColor);
+        p.setPen(m_textView->hasFocus() ? QPen(accent, 1.5) : Qt::NoPen);
+        p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+    }
 
     const QRect avatar = avatarRect();
     const bool keepAspect = !(m_sender == 1 && m_isPrivate);
@@ -295,6 +340,7 @@ void ChatMassageItem::applyTexts()
     m_copy->setLabel(t.copyText());
     m_direction->setLabel(t.changeReadingDirection());
     m_putBack->setLabel(t.editAgain());
+    m_failure->setLabels(t.answerFailed(), t.retryQuestion(), t.retryQuestionHint());
     m_textView->setAccessibleName(m_sender == 1 ? t.assistantAnswer() : t.yourMessage());
     m_textView->setCodeCopyLabel(t.copyCode());
     applyNote();

@@ -8,6 +8,7 @@ class AppScope;
 class QLabel;
 class ChatEvents;
 class ChatIconButton;
+class FailureLine;
 class MassageDocument;
 class MassageTextView;
 
@@ -52,6 +53,7 @@ public:
     ChatIconButton *directionButton() const { return m_direction; }
     ChatIconButton *putBackButton() const { return m_putBack; }
     QLabel *noteLabel() const { return m_note; }
+    FailureLine *failureLine() const { return m_failure; }
     QRect cardRect() const;
     QRect avatarRect() const;
 
@@ -60,6 +62,8 @@ public:
     static int rowHeight(int textHeight, int sender, bool isPrivate, int noteHeight = 0);
     // The height of the note under a message: none unless the server cut the answer.
     static int noteHeight(const ChatModel &model);
+    // The height a failed turn's error line adds to its row (0 for any other message).
+    static int failureHeight(const ChatModel &model, int rowWidth, bool isPrivate, const QFont &font);
     // The avatar image of a sender in a mode, from the asset table.
     static QString avatarPath(int sender, bool isPrivate);
 
@@ -75,6 +79,10 @@ protected:
 
 private:
     void bind(int sender, int index, bool isPrivate, MassageDocument *document);
+    bool showsFailure() const { return m_model && m_model->failure; }
+    bool showsCard() const { return !showsFailure() || !m_model->content.isEmpty(); }
+    int failureLineHeight() const;
+    int failureSpace() const;
     void place();
     void applyTexts();
     void applyNote();
@@ -98,4 +106,5 @@ private:
     ChatIconButton *m_direction;
     ChatIconButton *m_putBack;
     QLabel *m_note;
+    FailureLine *m_failure;
 };

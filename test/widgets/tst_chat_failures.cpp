@@ -1,0 +1,96 @@
+#include "chat_screen_fixture.h"
+#include "feature/chat/view/components/failure_line.h"
+#include "feature/chat/view/components/massage_list.h"
+#include "feature/chat/view/components/massage_text_view.h"
+#include "feature/chat/view/components/massages_view.h"
+#include "feature/chat/view/components/single_massage_view.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString completions = QStringLiteral("/v1/chat/completions");
+} // namespace
+
+// A failed turn, as the person sees it: its error line under the question, with a Retry.
+class TestChatFailures : public QObject {
+    Q_OBJECT
+
+    static MassageList *list(ChatScreenFixture &f) { return f.windows()->massageView()->list(); }
+    static ChatMassageItem *lastItem(ChatScreenFixture &f)
+    {
+        list(f)->flush();
+        return list(f)->itemAt(list(f)->entryCount() - 1);
+    }
+
+private slots:
+    void aServerErrorStaysUnderTheQuestionWithARetry_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("retry");
+        QTest::newRow("English") << "en"
+            << QStringLiteral("The server answered with an error: ") + QChar(0x2068) + "Loading model" + QChar(0x2069) << "Retry";
+        QTest::newRow("Arabic") << "ar" << QStringLiteral("ردّ الخادم بخطأ: ") + QChar(0x2068) + "Loading model" + QChar(0x2069)
+                                << "إعادة المحاولة";
+    }
+    void aServerErrorStaysUnderTheQuestionWithARetry()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, told);
+        QFETCH(QString, retry);
+        ChatScreenFixture f(lang, false, false);
+        QVERIFY(f.waitOpened());
+        f.standIn.setFault(completions, QStringLiteral("server-error:llamacpp-loading"));
+        QVERIFY(f.ask(QStringLiteral("What is a sonnet?")));
+        QVERIFY(f.messages().last()->failure);
+
+        ChatMassageItem *item = lastItem(f);
+        QVERIFY(item);
+        FailureLine *line = item->failureLine();
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), told);
+        QCOMPARE(line->label()->textFormat(), Qt::PlainText);
+        QVERIFY(!line->accessibleName().isEmpty());
+        QCOMPARE(line->label()->accessibleDescription(), told);
+        QCOMPARE(line->retryButton()->text(), retry);
+        QVERIFY(line->retryButton()->isVisible());
+        QVERIFY(line->retryButton()->focusPolicy() & Qt::TabFocus);
+        // The line lies inside its row, under nothing else.
+        QVERIFY(item->rect().contains(line->geometry()));
+        QVERIFY(f.screenshot(QStringLiteral("chat_failure_retry_") + lang));
+
+        // Retry from the keyboard asks the same question again; the answer takes the error line's place.
+        f.standIn.setFault(completions, QString());
+        const qsizetype before = f.messages().size();
+        f.tapEvents();
+        QVERIFY(f.activate());
+        line->retryButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line->retryButton(), Qt::Key_Space);
+        QCOMPARE(f.sentOf<RetryAnswer>().size(), 1);
+        QVERIFY(f.waitFor([&] { return f.isIdle() && f.messages().size() == before && !f.messages().last()->failure; }));
+        QCOMPARE(f.messages().last()->content, QStringLiteral("Answer: What is a sonnet?"));
+        QCOMPARE(f.messages().at(before - 2)->content, QStringLiteral("What is a sonnet?"));
+    }
+
+    void anInterruptedAnswerKeepsItsTextAndSaysSo()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, false);
+        QVERIFY(f.waitOpened());
+        f.standIn.setFault(completions, QStringLiteral("drop-mid-stream,slow-drip:30"));
+        QVERIFY(f.ask(QStringLiteral("one two three four five six seven eight")));
+        const ChatModelPtr last = f.messages().last();
+        QVERIFY(last->failure);
+        QVERIFY(!last->content.isEmpty());
+        ChatMassageItem *item = lastItem(f);
+        QVERIFY(item->textView()->isVisible());
+        QVERIFY(item->failureLine()->isVisible());
+        QCOMPARE(item->failureLine()->text(), QStringLiteral("The answer was interrupted. Something went wrong ,please try again"));
+        QVERIFY(item->failureLine()->geometry().top() >= item->cardRect().bottom());
+        QVERIFY(f.screenshot(QStringLiteral("chat_failure_interrupted_en")));
+    }
+};
+
+QTEST_MAIN(TestChatFailures)
+#include "tst_chat_failures.moc"
