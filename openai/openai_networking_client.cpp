@@ -1,11 +1,11 @@
 #include "openai_networking_client.h"
 
-#include "bearer_key.h"
-#include "openai.h"
+#include "openai_exceptions.h"
 #include "openai_stream_parser.h"
 #include "request_limits.h"
 #include "request_log.h"
 #include "server_error.h"
+#include "service_request_builder.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -188,22 +188,19 @@ private:
 
 } // namespace
 
-OpenAINetworkingClient::Starter OpenAINetworkingClient::prepare(const QUrl &url, QByteArray body, StopSignalPtr stop)
+OpenAINetworkingClient::Starter OpenAINetworkingClient::prepare(const QUrl &url, const QString &apiKey, QByteArray body,
+                                                                StopSignalPtr stop)
 {
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        throw std::invalid_argument("the chat service address is not an http(s) address");
-    const QString apiKey = OpenAI::instance().apiKey();
+    QNetworkRequest request = serviceRequest(url, apiKey, "the chat service address is not an http(s) address");
     QPointer<QNetworkAccessManager> network(&m_network);
-    return [network, url, body = std::move(body), stop = std::move(stop), apiKey](
+    return [network, request, url, body = std::move(body), stop = std::move(stop)](
                RawListener listener, std::function<void(std::function<void()>)> onCancel) mutable {
         if (!network) {
             if (listener.onError)
                 listener.onError(std::make_exception_ptr(OpenAITransportException(QStringLiteral("no network access"), 99)));
             return;
         }
-        QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        setBearerKey(request, apiKey);
         request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
         qCDebug(requestLog).noquote() << "starting request to" << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
         QNetworkReply *reply = network->post(request, body);

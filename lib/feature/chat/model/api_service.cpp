@@ -7,7 +7,6 @@
 #include "feature/chat/model/service_request.h"
 #include "feature/settings/model/effective_service.h"
 #include "openai/bearer_key.h"
-#include "openai/openai.h"
 #include "openai/limited_reply.h"
 #include "openai/openai_chat.h"
 #include "openai/openai_exceptions.h"
@@ -57,9 +56,8 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
         }
         const FailureTable table(scope->langKey());
         const EffectiveService service = EffectiveService::of(*scope);
-        OpenAI::setApiKey(service.apiKey);
         auto stop = std::make_shared<StopSignal>();
-        OpenAIChat chat(scope->network(), service.server, service.chatModel);
+        OpenAIChat chat(scope->network(), service.server, service.chatModel, service.apiKey);
         if (!mayReach(*scope, chat.completionsUrl())) {
             sink->addError(std::make_exception_ptr(TextError(table.noInternetConnection)));
             return;
@@ -125,7 +123,7 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
         qDebug().noquote() << "language request not sent: the chat service has no key yet";
         throw TextError(table.somethingWentWrong);
     }
-    const OpenAIChat chat(scope->network(), service.server, service.chatModel);
+    const OpenAIChat chat(scope->network(), service.server, service.chatModel, service.apiKey);
     const QUrl url = chat.completionsUrl();
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         qDebug().noquote() << "language request failed: the chat service address is not an http(s) address";
