@@ -31,7 +31,7 @@ QByteArray OpenAIChat::streamBody(const QList<OpenAIChatCompletionChoiceMessageM
 }
 
 AsyncStream<OpenAIStreamChatCompletionModel>
-OpenAIChat::createStream(const QList<OpenAIChatCompletionChoiceMessageModel> &messages, StopSignalPtr stop)
+OpenAIChat::createStream(const QList<OpenAIChatCompletionChoiceMessageModel> &messages, CancelTokenPtr stop)
 {
     qCDebug(requestLog).noquote() << "accessing endpoint: /chat/completions";
     OpenAINetworkingClient client(m_network);

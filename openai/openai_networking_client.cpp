@@ -25,7 +25,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 // Reads one streamed answer. A child of its reply, so it goes when the reply goes.
 class StreamTransfer : public QObject {
 public:
-    StreamTransfer(QNetworkReply *reply, StopSignalPtr stop, OpenAINetworkingClient::RawListener listener)
+    StreamTransfer(QNetworkReply *reply, CancelTokenPtr stop, OpenAINetworkingClient::RawListener listener)
         : QObject(reply), m_reply(reply), m_stop(std::move(stop)), m_listener(std::move(listener))
     {
         connect(reply, &QNetworkReply::metaDataChanged, this, &StreamTransfer::begin);
@@ -33,11 +33,8 @@ public:
         connect(reply, &QNetworkReply::finished, this, &StreamTransfer::finish);
         // A stop before the answer begins would be acted on once it begins; acting at once spares the
         // connection and delivers the same nothing.
-        connect(m_stop.get(), &StopSignal::changed, this, [this](bool value) {
-            if (value)
-                end();
-        });
-        if (m_stop->value())
+        connect(m_stop.get(), &CancelToken::cancelled, this, &StreamTransfer::end);
+        if (m_stop->isCancelled())
             QMetaObject::invokeMethod(this, &StreamTransfer::end, Qt::QueuedConnection);
     }
 
@@ -177,7 +174,7 @@ private:
     }
 
     QNetworkReply *m_reply;
-    StopSignalPtr m_stop;
+    CancelTokenPtr m_stop;
     OpenAINetworkingClient::RawListener m_listener;
     OpenAIStreamParser m_parser{RequestLimits::current().streamLineBytes};
     std::vector<OpenAIStreamEvent> m_events;
@@ -189,7 +186,7 @@ private:
 } // namespace
 
 OpenAINetworkingClient::Starter OpenAINetworkingClient::prepare(const QUrl &url, const QString &apiKey, QByteArray body,
-                                                                StopSignalPtr stop)
+                                                                CancelTokenPtr stop)
 {
     QNetworkRequest request = serviceRequest(url, apiKey, "the chat service address is not an http(s) address");
     QPointer<QNetworkAccessManager> network(&m_network);

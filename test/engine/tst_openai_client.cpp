@@ -355,7 +355,7 @@ private slots:
         OpenAIChat chat(network, standIn->baseUrl(), QStringLiteral("gpt-3.5-turbo"), QStringLiteral("sk-x"));
         auto got = std::make_shared<Collected>();
         StreamSubscription subscription =
-            chat.createStream({{OpenAIChatMessageRole::user, QStringLiteral("one two three four")}}, std::make_shared<StopSignal>())
+            chat.createStream({{OpenAIChatMessageRole::user, QStringLiteral("one two three four")}}, makeCancelToken())
                 .listen(collectInto<OpenAIStreamChatCompletionModel>(got));
         QTRY_VERIFY_WITH_TIMEOUT(got->error, 10000);
         QCOMPARE(got->errorText(), QStringLiteral("RequestFailedException{message: %1, statusCode: 200}").arg(message));
@@ -363,12 +363,12 @@ private slots:
         QVERIFY(!got->done);
     }
 
-    void aStopSetBeforeTheRequestEndsItAtOnce()
+    void aTokenCancelledBeforeTheRequestEndsItAtOnce()
     {
         QNetworkAccessManager network;
         OpenAIChat chat(network, standIn->baseUrl(), QStringLiteral("gpt-3.5-turbo"), QStringLiteral("sk-x"));
-        auto stop = std::make_shared<StopSignal>();
-        stop->set(true);
+        const CancelTokenPtr stop = makeCancelToken();
+        stop->cancel();
         auto got = std::make_shared<Collected>();
         StreamSubscription subscription =
             chat.createStream({{OpenAIChatMessageRole::user, QStringLiteral("q")}}, stop).listen(collectInto<OpenAIStreamChatCompletionModel>(got));

@@ -56,7 +56,6 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
         }
         const FailureTable table(scope->langKey());
         const EffectiveService service = EffectiveService::of(*scope);
-        auto stop = std::make_shared<StopSignal>();
         OpenAIChat chat(scope->network(), service.server, service.chatModel, service.apiKey);
         if (!mayReach(*scope, chat.completionsUrl())) {
             sink->addError(std::make_exception_ptr(TextError(table.noInternetConnection)));
@@ -69,7 +68,7 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
                 messages.append({roleOf(entry.role), entry.content});
             auto forwarding = std::make_shared<StreamSubscription>();
             auto began = std::make_shared<bool>(false);
-            *forwarding = chat.createStream(messages, stop).listen({
+            *forwarding = chat.createStream(messages, cancelToken).listen({
                 [sink, began](const OpenAIStreamChatCompletionModel &chunk) {
                     *began = true;
                     sink->add(chunk);
@@ -84,10 +83,6 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
                 },
             });
             sink->onCancel([forwarding] { forwarding->cancel(); });
-            StopSignal *signal = stop.get();
-            QObject::connect(cancelToken.get(), &CancelToken::cancelled, signal, [signal] { signal->set(true); });
-            if (cancelToken->isCancelled())
-                signal->set(true);
         } catch (const std::exception &e) {
             sink->addError(std::make_exception_ptr(TextError(table.told(e, "chat request failed:"))));
         }
