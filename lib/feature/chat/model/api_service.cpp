@@ -6,11 +6,11 @@
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "feature/settings/model/effective_service.h"
-#include "openai/bearer_key.h"
 #include "openai/limited_reply.h"
 #include "openai/openai_chat.h"
 #include "openai/openai_exceptions.h"
 #include "openai/request_limits.h"
+#include "openai/service_request_builder.h"
 #include "openai/ordered_json.h"
 
 #include <QDebug>
@@ -120,9 +120,11 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
     }
     const OpenAIChat chat(scope->network(), service.server, service.chatModel, service.apiKey);
     const QUrl url = chat.completionsUrl();
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-        qDebug().noquote() << "language request failed: the chat service address is not an http(s) address";
-        throw TextError(table.somethingWentWrong);
+    QNetworkRequest request;
+    try {
+        request = serviceRequest(url, service.apiKey, "the chat service address is not an http(s) address");
+    } catch (const std::exception &failure) {
+        throw TextError(table.told(failure, "language request failed:"));
     }
     if (!mayReach(*scope, url))
         throw TextError(table.noInternetConnection);
@@ -130,9 +132,7 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
     QString told;
     QJsonObject data;
     try {
-        QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        setBearerKey(request, service.apiKey);
         QNetworkReply *sent = scope->network().post(request, langRequestBody(service.chatModel, history));
         const RequestLimits &limits = RequestLimits::current();
         const ServiceReply reply = co_await awaitServiceReply(

@@ -4,9 +4,9 @@
 #include "app_scope.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
-#include "openai/bearer_key.h"
 #include "openai/openai_stream_parser.h"
 #include "openai/request_limits.h"
+#include "openai/service_request_builder.h"
 #include "openai/streamed_reply.h"
 
 #include <QDebug>
@@ -123,18 +123,18 @@ AsyncStream<QString> ApiService::sendMessageChatBoot(CancelTokenPtr cancelToken,
         const FailureTable texts(scope->langKey());
         const AppSettings &settings = scope->settings();
         const QUrl url = serviceUrl(settings.chatbaseBaseUrl, QStringLiteral("/api/v1/chat"));
-        if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-            qDebug().noquote() << "document bot request failed: its address is not an http(s) address";
-            sink->addError(std::make_exception_ptr(TextError(texts.somethingWentWrong)));
+        QNetworkRequest request;
+        try {
+            request = serviceRequest(url, settings.chatbaseApiKey, "its address is not an http(s) address");
+        } catch (const std::exception &failure) {
+            sink->addError(std::make_exception_ptr(TextError(texts.told(failure, "document bot request failed:"))));
             return;
         }
         if (!mayReach(*scope, url)) {
             sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
             return;
         }
-        QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        setBearerKey(request, settings.chatbaseApiKey);
         request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
         QNetworkReply *reply = scope->network().post(request, chatBootBody(settings.chatbaseChatbotId, history));
         new ChatBootTransfer(reply, cancelToken ? cancelToken : makeCancelToken(), std::move(sink), texts);
