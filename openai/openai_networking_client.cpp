@@ -117,17 +117,14 @@ OpenAINetworkingClient::Starter OpenAINetworkingClient::prepare(const QUrl &url,
 {
     QNetworkRequest request = serviceRequest(url, apiKey, "the chat service address is not an http(s) address");
     QPointer<QNetworkAccessManager> network(&m_network);
-    return [network, request, url, body = std::move(body), stop = std::move(stop)](
+    return [network, request, body = std::move(body), stop = std::move(stop)](
                RawListener listener, std::function<void(std::function<void()>)> onCancel) mutable {
         if (!network) {
             if (listener.onError)
                 listener.onError(std::make_exception_ptr(OpenAITransportException(QStringLiteral("no network access"), 99)));
             return;
         }
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
-        qCDebug(requestLog).noquote() << "starting request to" << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
-        QNetworkReply *reply = network->post(request, body);
+        QNetworkReply *reply = StreamedReply::post(*network, request, body);
         QPointer<StreamTransfer> transfer = new StreamTransfer(reply, std::move(stop), std::move(listener));
         onCancel([transfer] {
             if (transfer)

@@ -1,6 +1,17 @@
 #include "streamed_reply.h"
 
+#include "request_limits.h"
+#include "request_log.h"
+
 #include <QNetworkRequest>
+
+QNetworkReply *StreamedReply::post(QNetworkAccessManager &network, QNetworkRequest request, const QByteArray &body)
+{
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
+    qCDebug(requestLog).noquote() << "starting request to" << request.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+    return network.post(request, body);
+}
 
 StreamedReply::StreamedReply(QNetworkReply *reply, CancelTokenPtr token, qsizetype errorBodyCap)
     : QObject(reply), m_reply(reply), m_token(std::move(token)), m_errorBodyCap(errorBodyCap)

@@ -2,6 +2,7 @@
 #include "cancel_token.h"
 
 #include <QByteArray>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 
@@ -11,6 +12,9 @@
 // What a good answer's bytes mean is the subclass's. A child of its reply, so it goes when the reply goes.
 class StreamedReply : public QObject {
 public:
+    // POSTs the JSON body for a streamed answer: the silence limit stands between two pieces of it.
+    static QNetworkReply *post(QNetworkAccessManager &network, QNetworkRequest request, const QByteArray &body);
+
     // Ends the answer without a word. The listener may be running this very call, so it is released
     // with the reader, not here.
     void stop();

@@ -134,9 +134,7 @@ AsyncStream<QString> ApiService::sendMessageChatBoot(CancelTokenPtr cancelToken,
             sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
             return;
         }
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
-        QNetworkReply *reply = scope->network().post(request, chatBootBody(settings.chatbaseChatbotId, history));
+        QNetworkReply *reply = StreamedReply::post(scope->network(), request, chatBootBody(settings.chatbaseChatbotId, history));
         new ChatBootTransfer(reply, cancelToken ? cancelToken : makeCancelToken(), std::move(sink), texts);
     });
 }
