@@ -1,7 +1,7 @@
 // Time to first audio with the built-in voice: from a read-aloud of an answer to the player being handed
 // its first sound. Synthesis goes piece by piece, so a 10,000-character answer must start about as soon
 // as a 200-character one.
-#include "core/cancel_token.h"
+#include "openai/cancel_token.h"
 #include "core/speech/built_in_reading.h"
 #include "core/speech/built_in_voice.h"
 #include "core/speech/speech_pieces.h"

@@ -6,8 +6,8 @@
 
 #include <QDebug>
 
-OpenAIChat::OpenAIChat(QNetworkAccessManager &network, QString baseUrl, QString model)
-    : m_network(network), m_baseUrl(std::move(baseUrl)), m_model(std::move(model))
+OpenAIChat::OpenAIChat(QNetworkAccessManager &network, QString baseUrl, QString model, QString apiKey)
+    : m_network(network), m_baseUrl(std::move(baseUrl)), m_model(std::move(model)), m_apiKey(std::move(apiKey))
 {
 }
 
@@ -31,10 +31,10 @@ QByteArray OpenAIChat::streamBody(const QList<OpenAIChatCompletionChoiceMessageM
 }
 
 AsyncStream<OpenAIStreamChatCompletionModel>
-OpenAIChat::createStream(const QList<OpenAIChatCompletionChoiceMessageModel> &messages, StopSignalPtr stop)
+OpenAIChat::createStream(const QList<OpenAIChatCompletionChoiceMessageModel> &messages, CancelTokenPtr stop)
 {
     qCDebug(requestLog).noquote() << "accessing endpoint: /chat/completions";
     OpenAINetworkingClient client(m_network);
-    return client.postStream<OpenAIStreamChatCompletionModel>(completionsUrl(), streamBody(messages), std::move(stop),
+    return client.postStream<OpenAIStreamChatCompletionModel>(completionsUrl(), m_apiKey, streamBody(messages), std::move(stop),
                                                               &OpenAIStreamChatCompletionModel::fromJson);
 }

@@ -23,12 +23,6 @@ private:
     }
 };
 
-// The process has no API key yet.
-class MissingApiKeyException : public std::runtime_error {
-public:
-    MissingApiKeyException() : std::runtime_error("MissingApiKeyException: no API key has been set") {}
-};
-
 // The connection failed, or the body could not be read.
 class OpenAITransportException : public std::runtime_error {
 public:

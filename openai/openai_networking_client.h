@@ -1,6 +1,6 @@
 #pragma once
 #include "async_stream.h"
-#include "stop_signal.h"
+#include "cancel_token.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -19,16 +19,16 @@ public:
 
     explicit OpenAINetworkingClient(QNetworkAccessManager &network) : m_network(network) {}
 
-    // POSTs the JSON body with the process's API key and delivers each "data:" event's JSON text
+    // POSTs the JSON body with the key (none when empty) and delivers each "data:" event's JSON text
     // through the decoder (which throws on text that is no chunk). An error body becomes a RequestFailedException with the response's status; a failed
     // connection an OpenAITransportException; bytes that are not UTF-8 or an event that is no chunk an
-    // OpenAIFormatException. The output ends at "[DONE]", when the body ends or when the stop signal turns true.
-    // Throws at once (MissingApiKeyException, std::invalid_argument) when the request cannot be made.
+    // OpenAIFormatException. The output ends at "[DONE]", when the body ends or when the token is cancelled.
+    // Throws std::invalid_argument at once when the address is not http(s).
     template <typename T>
-    AsyncStream<T> postStream(const QUrl &url, QByteArray body, StopSignalPtr stop,
+    AsyncStream<T> postStream(const QUrl &url, const QString &apiKey, QByteArray body, CancelTokenPtr stop,
                               std::function<T(QByteArrayView)> decoder)
     {
-        auto start = prepare(url, std::move(body), std::move(stop));
+        auto start = prepare(url, apiKey, std::move(body), std::move(stop));
         return AsyncStream<T>([start = std::move(start), decoder = std::move(decoder)](typename AsyncStream<T>::Sink sink) {
             start(RawListener{
                 [sink, decoder](const QByteArray &json) {
@@ -49,7 +49,7 @@ public:
 
 private:
     using Starter = std::function<void(RawListener, std::function<void(std::function<void()>)>)>;
-    Starter prepare(const QUrl &url, QByteArray body, StopSignalPtr stop);
+    Starter prepare(const QUrl &url, const QString &apiKey, QByteArray body, CancelTokenPtr stop);
 
     QNetworkAccessManager &m_network;
 };

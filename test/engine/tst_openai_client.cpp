@@ -1,8 +1,8 @@
 #include "config/app_controller/storg/app_storg.h"
 #include "core/text_error.h"
 #include "feature/chat/model/api_service.h"
-#include "openai/openai.h"
 #include "openai/openai_chat.h"
+#include "openai/openai_exceptions.h"
 #include "openai/request_limits.h"
 #include "support/chat_fixture.h"
 #include "support/told_texts.h"
@@ -105,8 +105,6 @@ class TestOpenAIClient : public QObject {
 private slots:
     void initTestCase()
     {
-        // Before any key was set, the process has no client.
-        QVERIFY_THROWS_EXCEPTION(MissingApiKeyException, OpenAI::instance());
         standIn = std::make_unique<StandIn>();
         QVERIFY(standIn->isRunning());
     }
@@ -116,9 +114,6 @@ private slots:
     {
         QCOMPARE(RequestFailedException(QStringLiteral("Incorrect API key"), 401).toString(),
                  QStringLiteral("RequestFailedException{message: Incorrect API key, statusCode: 401}"));
-        OpenAI::setApiKey(QStringLiteral("sk-1"));
-        OpenAI::setApiKey(QStringLiteral("sk-2"));
-        QCOMPARE(OpenAI::instance().apiKey(), QStringLiteral("sk-2"));
     }
 
     void theLanguageSample_data()
@@ -223,7 +218,8 @@ private slots:
         QTRY_VERIFY(got->done);
         QCOMPARE(got->contents, (QStringList{"-", "Answer:", " a", " b", "|stop"}));
         QVERIFY(!got->error);
-        QCOMPARE(OpenAI::instance().apiKey(), QStringLiteral("sk-client"));
+        QCOMPARE(standIn->requests().last().toObject().value(QStringLiteral("headers")).toObject()
+                     .value(QStringLiteral("authorization")).toString(), QStringLiteral("Bearer sk-client"));
     }
 
     void streamFailuresReachTheListener_data()
@@ -355,12 +351,11 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QString, message);
         standIn->setFault(completions, QStringLiteral("server:") + server);
-        OpenAI::setApiKey(QStringLiteral("sk-x"));
         QNetworkAccessManager network;
-        OpenAIChat chat(network, standIn->baseUrl(), QStringLiteral("gpt-3.5-turbo"));
+        OpenAIChat chat(network, standIn->baseUrl(), QStringLiteral("gpt-3.5-turbo"), QStringLiteral("sk-x"));
         auto got = std::make_shared<Collected>();
         StreamSubscription subscription =
-            chat.createStream({{OpenAIChatMessageRole::user, QStringLiteral("one two three four")}}, std::make_shared<StopSignal>())
+            chat.createStream({{OpenAIChatMessageRole::user, QStringLiteral("one two three four")}}, makeCancelToken())
                 .listen(collectInto<OpenAIStreamChatCompletionModel>(got));
         QTRY_VERIFY_WITH_TIMEOUT(got->error, 10000);
         QCOMPARE(got->errorText(), QStringLiteral("RequestFailedException{message: %1, statusCode: 200}").arg(message));
@@ -368,13 +363,12 @@ private slots:
         QVERIFY(!got->done);
     }
 
-    void aStopSetBeforeTheRequestEndsItAtOnce()
+    void aTokenCancelledBeforeTheRequestEndsItAtOnce()
     {
-        OpenAI::setApiKey(QStringLiteral("sk-x"));
         QNetworkAccessManager network;
-        OpenAIChat chat(network, standIn->baseUrl(), QStringLiteral("gpt-3.5-turbo"));
-        auto stop = std::make_shared<StopSignal>();
-        stop->set(true);
+        OpenAIChat chat(network, standIn->baseUrl(), QStringLiteral("gpt-3.5-turbo"), QStringLiteral("sk-x"));
+        const CancelTokenPtr stop = makeCancelToken();
+        stop->cancel();
         auto got = std::make_shared<Collected>();
         StreamSubscription subscription =
             chat.createStream({{OpenAIChatMessageRole::user, QStringLiteral("q")}}, stop).listen(collectInto<OpenAIStreamChatCompletionModel>(got));
@@ -385,7 +379,7 @@ private slots:
     void theRequestBodyKeepsItsKeyOrder()
     {
         QNetworkAccessManager network;
-        OpenAIChat chat(network, QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("local-model"));
+        OpenAIChat chat(network, QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("local-model"), {});
         QCOMPARE(chat.completionsUrl(), QUrl(QStringLiteral("http://127.0.0.1:1/v1/chat/completions")));
         QCOMPARE(chat.streamBody({{OpenAIChatMessageRole::system, QStringLiteral("s \"quoted\"\n")},
                                   {OpenAIChatMessageRole::assistant, QStringLiteral("مرحبا")}}),

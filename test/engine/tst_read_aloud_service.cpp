@@ -85,7 +85,7 @@ private slots:
     {
         VoiceFixture fixture(standIn.baseUrl());
         ChatModel message{QStringLiteral("Tolvik (your assistant) says مرحبا بكم في https://tolvik.example.com/help today"), 1,
-                          LangChat::en, std::nullopt, std::nullopt};
+                          LangChat::en};
         const auto address = outcomeOf(fixture.api.getAudioForText(makeCancelToken(), message));
         QCOMPARE(address.failure, QString());
         QVERIFY2(address.value->startsWith(standIn.baseUrl() + QStringLiteral("/texttomp3/")), qPrintable(*address.value));

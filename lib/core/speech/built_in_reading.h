@@ -1,5 +1,5 @@
 #pragma once
-#include "core/cancel_token.h"
+#include "openai/cancel_token.h"
 #include "core/speech/espeak_synthesizer.h"
 #include "feature/chat/model/word_lang.h"
 #include "platform/audio_player.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/cancel_token.h"
+#include "openai/cancel_token.h"
 #include "data/model/route.h"
 #include "feature/chat/model/chat_model.h"
 #include "feature/chat/model/history_entry.h"

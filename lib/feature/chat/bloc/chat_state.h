@@ -1,6 +1,6 @@
 #pragma once
 #include "config/enum/show_dialog_intro_page.h"
-#include "core/cancel_token.h"
+#include "openai/cancel_token.h"
 #include "core/text_notifier.h"
 #include "data/model/match_prompt.h"
 #include "data/model/route.h"

@@ -6,12 +6,11 @@
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "feature/settings/model/effective_service.h"
-#include "openai/bearer_key.h"
-#include "openai/openai.h"
 #include "openai/limited_reply.h"
 #include "openai/openai_chat.h"
 #include "openai/openai_exceptions.h"
 #include "openai/request_limits.h"
+#include "openai/service_request_builder.h"
 #include "openai/ordered_json.h"
 
 #include <QDebug>
@@ -57,9 +56,7 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
         }
         const FailureTable table(scope->langKey());
         const EffectiveService service = EffectiveService::of(*scope);
-        OpenAI::setApiKey(service.apiKey);
-        auto stop = std::make_shared<StopSignal>();
-        OpenAIChat chat(scope->network(), service.server, service.chatModel);
+        OpenAIChat chat(scope->network(), service.server, service.chatModel, service.apiKey);
         if (!mayReach(*scope, chat.completionsUrl())) {
             sink->addError(std::make_exception_ptr(TextError(table.noInternetConnection)));
             return;
@@ -71,7 +68,7 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
                 messages.append({roleOf(entry.role), entry.content});
             auto forwarding = std::make_shared<StreamSubscription>();
             auto began = std::make_shared<bool>(false);
-            *forwarding = chat.createStream(messages, stop).listen({
+            *forwarding = chat.createStream(messages, cancelToken).listen({
                 [sink, began](const OpenAIStreamChatCompletionModel &chunk) {
                     *began = true;
                     sink->add(chunk);
@@ -86,10 +83,6 @@ AsyncStream<OpenAIStreamChatCompletionModel> ApiService::sendMessage(CancelToken
                 },
             });
             sink->onCancel([forwarding] { forwarding->cancel(); });
-            StopSignal *signal = stop.get();
-            QObject::connect(cancelToken.get(), &CancelToken::cancelled, signal, [signal] { signal->set(true); });
-            if (cancelToken->isCancelled())
-                signal->set(true);
         } catch (const std::exception &e) {
             sink->addError(std::make_exception_ptr(TextError(table.told(e, "chat request failed:"))));
         }
@@ -125,11 +118,13 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
         qDebug().noquote() << "language request not sent: the chat service has no key yet";
         throw TextError(table.somethingWentWrong);
     }
-    const OpenAIChat chat(scope->network(), service.server, service.chatModel);
+    const OpenAIChat chat(scope->network(), service.server, service.chatModel, service.apiKey);
     const QUrl url = chat.completionsUrl();
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-        qDebug().noquote() << "language request failed: the chat service address is not an http(s) address";
-        throw TextError(table.somethingWentWrong);
+    QNetworkRequest request;
+    try {
+        request = serviceRequest(url, service.apiKey, "the chat service address is not an http(s) address");
+    } catch (const std::exception &failure) {
+        throw TextError(table.told(failure, "language request failed:"));
     }
     if (!mayReach(*scope, url))
         throw TextError(table.noInternetConnection);
@@ -137,9 +132,7 @@ QCoro::Task<QString> ApiService::sendMessageLang(CancelTokenPtr cancelToken, QLi
     QString told;
     QJsonObject data;
     try {
-        QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        setBearerKey(request, service.apiKey);
         QNetworkReply *sent = scope->network().post(request, langRequestBody(service.chatModel, history));
         const RequestLimits &limits = RequestLimits::current();
         const ServiceReply reply = co_await awaitServiceReply(

@@ -1,6 +1,6 @@
 #pragma once
 #include "config/enum/lang_chat.h"
-#include "core/cancel_token.h"
+#include "openai/cancel_token.h"
 #include "feature/chat/model/chat_model.h"
 #include "feature/chat/model/history_entry.h"
 #include "feature/chat/model/word_lang.h"

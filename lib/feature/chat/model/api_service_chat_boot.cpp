@@ -4,9 +4,10 @@
 #include "app_scope.h"
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
-#include "openai/bearer_key.h"
 #include "openai/openai_stream_parser.h"
 #include "openai/request_limits.h"
+#include "openai/service_request_builder.h"
+#include "openai/streamed_reply.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -28,18 +29,13 @@ qsizetype wholeCharacters(const QByteArray &bytes)
     return size;
 }
 
-// Reads the document bot's answer as text pieces. A child of its reply.
-class ChatBootTransfer : public QObject {
+// Reads the document bot's answer as text pieces.
+class ChatBootTransfer : public StreamedReply {
 public:
     ChatBootTransfer(QNetworkReply *reply, CancelTokenPtr token, AsyncStream<QString>::Sink sink, FailureTable texts)
-        : QObject(reply), m_reply(reply), m_sink(std::move(sink)), m_texts(std::move(texts))
+        : StreamedReply(reply, std::move(token), RequestLimits::current().documentAnswerBytes), m_sink(std::move(sink)),
+          m_texts(std::move(texts))
     {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &ChatBootTransfer::begin);
-        connect(reply, &QNetworkReply::readyRead, this, &ChatBootTransfer::read);
-        connect(reply, &QNetworkReply::finished, this, &ChatBootTransfer::finish);
-        connect(token.get(), &CancelToken::cancelled, this, &ChatBootTransfer::stop);
-        if (token->isCancelled())
-            QMetaObject::invokeMethod(this, &ChatBootTransfer::stop, Qt::QueuedConnection);
         m_sink->onCancel([self = QPointer<ChatBootTransfer>(this)] {
             if (self)
                 self->stop();
@@ -47,32 +43,14 @@ public:
     }
 
 private:
-    // The answer begins; an error status makes the body what the server said, not text of the answer.
-    void begin()
+    void began(int status) override
     {
-        if (m_begun || m_ended)
-            return;
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        m_begun = true;
-        const int code = status.toInt();
-        if (code < 200 || code >= 300) {
-            qDebug().noquote() << "document bot answered with status" << code;
-            m_errorStatus = code;
-        }
+        if (status < 200 || status >= 300)
+            qDebug().noquote() << "document bot answered with status" << status;
     }
 
-    void read()
+    void received(const QByteArray &bytes) override
     {
-        begin();
-        if (m_ended)
-            return;
-        const QByteArray bytes = m_reply->readAll();
-        if (m_errorStatus) {
-            m_errorBody += bytes.first(std::min(bytes.size(), RequestLimits::current().documentAnswerBytes - m_errorBody.size()));
-            return;
-        }
         m_received += bytes.size();
         const qsizetype cap = RequestLimits::current().documentAnswerBytes;
         if (m_received > cap) {
@@ -90,76 +68,46 @@ private:
         // The text before bad bytes is still part of the answer.
         if (valid > 0)
             m_sink->add(QString::fromUtf8(piece.left(valid)));
-        if (valid < piece.size() && !m_ended)
+        if (valid < piece.size() && !hasEnded())
             fail(std::make_exception_ptr(std::runtime_error("the document bot's answer is not UTF-8")));
     }
 
-    void finish()
+    void transferFailed(QNetworkReply::NetworkError error) override
     {
-        if (m_ended)
-            return;
-        const QNetworkReply::NetworkError error = m_reply->error();
-        // Our own stops never reach here, so a cancelled operation is the silence limit.
         if (error == QNetworkReply::OperationCanceledError)
             qWarning().noquote() << "document bot answer dropped: silent for longer than"
-                                 << m_reply->request().transferTimeout() << "ms";
-        if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
-            if (!m_begun && FailureTable::nothingAnswered(error))
-                fail(std::make_exception_ptr(TextError(m_texts.noInternetConnection)));
-            else
-                fail(std::make_exception_ptr(std::runtime_error(m_reply->errorString().toStdString())));
-            return;
-        }
-        read();
-        if (m_ended)
-            return;
-        if (m_errorStatus) {
-            const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            fail(std::make_exception_ptr(TextError(m_texts.toldForAnswer(m_errorStatus, m_errorBody, reason))));
-            return;
-        }
+                                 << reply()->request().transferTimeout() << "ms";
+        if (!hasBegun() && FailureTable::nothingAnswered(error))
+            fail(std::make_exception_ptr(TextError(m_texts.noInternetConnection)));
+        else
+            fail(std::make_exception_ptr(std::runtime_error(reply()->errorString().toStdString())));
+    }
+
+    void answeredWithError(int status, const QByteArray &body, const QString &reasonPhrase) override
+    {
+        fail(std::make_exception_ptr(TextError(m_texts.toldForAnswer(status, body, reasonPhrase))));
+    }
+
+    void bodyEnded() override
+    {
         if (!m_pending.isEmpty()) {
             fail(std::make_exception_ptr(std::runtime_error("the document bot's answer ends inside a character")));
             return;
         }
-        m_ended = true;
-        release();
+        endHere();
         m_sink->close();
     }
 
     void fail(std::exception_ptr error)
     {
-        m_ended = true;
-        release();
+        endHere();
         m_sink->addError(error);
     }
 
-    // Cancelled: the answer ends without a word.
-    void stop()
-    {
-        if (m_ended)
-            return;
-        m_ended = true;
-        release();
-    }
-
-    void release()
-    {
-        disconnect(m_reply, nullptr, this, nullptr);
-        if (m_reply->isRunning())
-            m_reply->abort();
-        m_reply->deleteLater();
-    }
-
-    QNetworkReply *m_reply;
     AsyncStream<QString>::Sink m_sink;
     FailureTable m_texts;
-    QByteArray m_errorBody; // the body of an error status, read whole
-    int m_errorStatus = 0;
     QByteArray m_pending;
     qsizetype m_received = 0;
-    bool m_begun = false;
-    bool m_ended = false;
 };
 
 } // namespace
@@ -175,20 +123,18 @@ AsyncStream<QString> ApiService::sendMessageChatBoot(CancelTokenPtr cancelToken,
         const FailureTable texts(scope->langKey());
         const AppSettings &settings = scope->settings();
         const QUrl url = serviceUrl(settings.chatbaseBaseUrl, QStringLiteral("/api/v1/chat"));
-        if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-            qDebug().noquote() << "document bot request failed: its address is not an http(s) address";
-            sink->addError(std::make_exception_ptr(TextError(texts.somethingWentWrong)));
+        QNetworkRequest request;
+        try {
+            request = serviceRequest(url, settings.chatbaseApiKey, "its address is not an http(s) address");
+        } catch (const std::exception &failure) {
+            sink->addError(std::make_exception_ptr(TextError(texts.told(failure, "document bot request failed:"))));
             return;
         }
         if (!mayReach(*scope, url)) {
             sink->addError(std::make_exception_ptr(TextError(texts.noInternetConnection)));
             return;
         }
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        setBearerKey(request, settings.chatbaseApiKey);
-        request.setTransferTimeout(RequestLimits::current().streamSilenceMs);
-        QNetworkReply *reply = scope->network().post(request, chatBootBody(settings.chatbaseChatbotId, history));
+        QNetworkReply *reply = StreamedReply::post(scope->network(), request, chatBootBody(settings.chatbaseChatbotId, history));
         new ChatBootTransfer(reply, cancelToken ? cancelToken : makeCancelToken(), std::move(sink), texts);
     });
 }

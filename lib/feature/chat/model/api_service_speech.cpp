@@ -10,6 +10,7 @@
 #include "feature/chat/model/speech_runs.h"
 #include "feature/chat/model/translation_client.h"
 #include "openai/request_limits.h"
+#include "openai/service_request_builder.h"
 
 #include <QDebug>
 #include <QHttpMultiPart>
@@ -66,13 +67,13 @@ QCoro::Task<QString> speechAddress(QPointer<AppScope> scope, CancelTokenPtr canc
         if (!scope)
             throw std::runtime_error("the chat has no scope");
 
+        QNetworkRequest request = serviceRequest(url, {}, "the speech service address is not an http(s) address");
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         form->append(formField(QStringLiteral("token"), settings.speechGenToken));
         form->append(formField(QStringLiteral("email"), settings.speechGenEmail));
         form->append(formField(QStringLiteral("voice"), speech_runs::voiceFor(message.lang)));
         form->append(formField(QStringLiteral("text"), markup));
         form->append(formField(QStringLiteral("format"), QStringLiteral("mp3")));
-        QNetworkRequest request(url);
         QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
         const RequestLimits &limits = RequestLimits::current();

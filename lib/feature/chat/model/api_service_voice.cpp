@@ -9,8 +9,8 @@
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "feature/settings/model/effective_service.h"
-#include "openai/bearer_key.h"
 #include "openai/request_limits.h"
+#include "openai/service_request_builder.h"
 
 #include <QDebug>
 #include <QFile>
@@ -32,6 +32,7 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
     if (!mayReach(*scope, url))
         throw TextError(texts.noInternetConnection);
     try {
+        QNetworkRequest request = serviceRequest(url, service.apiKey, "the transcription address is not an http(s) address");
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto *file = new QFile(path, form);
         if (!file->open(QIODevice::ReadOnly)) {
@@ -47,8 +48,6 @@ QCoro::Task<QString> ApiService::convertAudioToText(QString path, CancelTokenPtr
         form->append(filePart);
         form->append(formField(QStringLiteral("model"), service.transcriptionModel));
 
-        QNetworkRequest request(url);
-        setBearerKey(request, service.apiKey);
         QNetworkReply *sent = scope->network().post(request, form);
         form->setParent(sent);
         const RequestLimits &limits = RequestLimits::current();

@@ -4,6 +4,7 @@
 #include "core/text_error.h"
 #include "feature/chat/model/service_request.h"
 #include "openai/request_limits.h"
+#include "openai/service_request_builder.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -30,9 +31,10 @@ QCoro::Task<QString> TranslationClient::detectedLanguageName(QString text, QStri
     query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     // A detection that breaks its limits is given up; the caller treats it like any failure.
+    const QNetworkRequest request = serviceRequest(url, {}, "the translation address is not an http(s) address");
     const RequestLimits &limits = RequestLimits::current();
     const ServiceReply reply = co_await awaitServiceReply(
-        m_network.get(QNetworkRequest(url)), token,
+        m_network.get(request), token,
         {limits.replyWithinMs, limits.languageAnswerBytes, QStringLiteral("language detection answer")});
     if (reply.status != 200)
         throw TextError(QStringLiteral("translation endpoint answered %1").arg(reply.status));

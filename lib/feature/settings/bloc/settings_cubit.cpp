@@ -2,6 +2,7 @@
 
 #include "app_scope.h"
 #include "config/app_controller/storg/app_storg.h"
+#include "feature/settings/model/key_choice.h"
 
 namespace {
 
@@ -135,14 +136,11 @@ QString SettingsCubit::keyForRequests() const
 {
     if (!m_scope)
         return {};
-    if (!m_state.newKey.isEmpty())
-        return m_state.newKey;
     const AppStorg &storg = m_scope->appStorg();
-    if (!m_state.useDefaultKey && !storg.getUserApiKey().isEmpty())
-        return storg.getUserApiKey();
-    if (sameServer(m_state.server, m_scope->settings().openAiBaseUrl))
-        return storg.getApiKey();
-    return {};
+    const QString personKey = !m_state.newKey.isEmpty() ? m_state.newKey
+                              : m_state.useDefaultKey   ? QString()
+                                                        : storg.getUserApiKey();
+    return keyForServer(m_state.server, m_scope->settings().openAiBaseUrl, storg.getApiKey(), personKey);
 }
 
 void SettingsCubit::cancelLoading()

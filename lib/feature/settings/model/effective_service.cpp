@@ -3,6 +3,7 @@
 #include "app_scope.h"
 #include "config/app_controller/storg/app_storg.h"
 #include "config/settings/app_settings.h"
+#include "key_choice.h"
 
 #include <QUrl>
 
@@ -40,14 +41,9 @@ EffectiveService EffectiveService::resolve(const AppSettings &settings, const Us
     pick(choice.server, settings.openAiBaseUrl, s.server, s.serverOrigin);
     pick(choice.chatModel, settings.chatModel, s.chatModel, s.chatModelOrigin);
     pick(choice.transcriptionModel, settings.transcriptionModel, s.transcriptionModel, s.transcriptionModelOrigin);
-    if (!userKey.isEmpty()) {
-        s.apiKey = userKey;
-        s.keyOrigin = ServiceOrigin::yours;
-    } else if (!libraryKey.isEmpty()
-               && (s.serverOrigin == ServiceOrigin::standard || sameServer(s.server, settings.openAiBaseUrl))) {
-        s.apiKey = libraryKey;
-        s.keyOrigin = ServiceOrigin::standard;
-    }
+    s.apiKey = keyForServer(s.server, settings.openAiBaseUrl, libraryKey, userKey);
+    if (!s.apiKey.isEmpty())
+        s.keyOrigin = userKey.isEmpty() ? ServiceOrigin::standard : ServiceOrigin::yours;
     return s;
 }
 

@@ -2,9 +2,9 @@
 
 #include "config/settings/app_settings.h"
 #include "feature/chat/model/service_request.h"
-#include "openai/bearer_key.h"
 #include "openai/ordered_json.h"
 #include "openai/request_limits.h"
+#include "openai/service_request_builder.h"
 #include "openai/server_error.h"
 
 #include <QDebug>
@@ -18,11 +18,10 @@ namespace {
 
 constexpr auto probeQuestion = "Reply with the word OK.";
 
+// Only ever called for an http(s) server (isHttp), so the builder never refuses it.
 QNetworkRequest requestTo(const QString &server, const QString &path, const QString &key)
 {
-    QNetworkRequest request(serviceUrl(server.trimmed(), path));
-    setBearerKey(request, key);
-    return request;
+    return serviceRequest(serviceUrl(server.trimmed(), path), key, "the service address is not an http(s) address");
 }
 
 bool hasErrorBody(const QByteArray &body)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/cancel_token.h"
+#include "openai/cancel_token.h"
 
 #include <QCoroTask>
 #include <QString>

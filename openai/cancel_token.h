@@ -3,7 +3,8 @@
 #include <QString>
 #include <memory>
 
-// Cancels the request in flight; requests abort their reply when it fires.
+// Cancels the request in flight; requests abort their reply when it fires, and a stream stops
+// without a word.
 class CancelToken : public QObject {
     Q_OBJECT
 public:
