@@ -36,6 +36,7 @@ struct ChatModel {
     // A reasoning model's thinking before the answer: shown apart, never read aloud, copied or sent back.
     QString reasoning;
     std::optional<qint64> thoughtMs; // from its first thought to the answer's first words
+    bool reasoningShown = false;     // the reader opened the thinking
 };
 
 using ChatModelPtr = std::shared_ptr<ChatModel>;
