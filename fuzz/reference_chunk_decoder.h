@@ -34,7 +34,9 @@ inline std::optional<OpenAIStreamChatCompletionModel> decode(const QByteArray &t
         const QJsonObject choice = value.toObject();
         const QJsonObject delta = choice.value(QLatin1String("delta")).toObject();
         model.choices.append({choice.value(QLatin1String("index")).toInt(),
-                              {optionalString(delta, QLatin1String("role")), optionalString(delta, QLatin1String("content"))},
+                              {optionalString(delta, QLatin1String("role")), optionalString(delta, QLatin1String("content")),
+                               optionalString(delta, QLatin1String("reasoning_content")),
+                               optionalString(delta, QLatin1String("reasoning"))},
                               optionalString(choice, QLatin1String("finish_reason"))});
     }
     return model;

@@ -63,6 +63,10 @@ OpenAIStreamChatCompletionChoiceDeltaModel readDelta(JsonReader &reader)
             delta.role = optionalString(reader);
         else if (key == "content")
             delta.content = optionalString(reader);
+        else if (key == "reasoning_content")
+            delta.reasoningContent = optionalString(reader);
+        else if (key == "reasoning")
+            delta.reasoning = optionalString(reader);
         else
             reader.skipValue();
         return reader.ok();

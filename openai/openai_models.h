@@ -21,6 +21,10 @@ struct OpenAIChatCompletionChoiceMessageModel {
 struct OpenAIStreamChatCompletionChoiceDeltaModel {
     std::optional<QString> role;
     std::optional<QString> content;
+    // A reasoning model's thinking, in a field of its own: "reasoning_content" (llama.cpp, DeepSeek,
+    // older vLLM) or "reasoning" (OpenRouter, Ollama, newer vLLM).
+    std::optional<QString> reasoningContent;
+    std::optional<QString> reasoning;
 
     bool operator==(const OpenAIStreamChatCompletionChoiceDeltaModel &) const = default;
 };

@@ -17,6 +17,15 @@
 //   proxy-no-space  "data:" without its space, with event:, id: and retry: fields, "data:[DONE]"
 //   proxy-finish-every  finish_reason "stop" on every chunk, the ones with text too
 //   error-string    data: {"error": "<text>"} after the first words
+// Reasoning models, the thinking before the answer:
+//   llamacpp-reasoning  delta.reasoning_content chunks (content absent), then text (reasoning_format auto)
+//   deepseek        role chunk with content null and reasoning_content "", then reasoning_content with
+//                   content null, then content with reasoning_content null; usage on the last chunk
+//   openrouter-reasoning  delta.reasoning with reasoning_details beside it and content "", then text
+//   ollama-think    the thinking inside <think>…</think> at the start of the content, role in every
+//                   chunk, the tags cut across chunks
+//   think-open      a template that opened the block in the prompt: thinking, then "</think>" and the
+//                   answer in the content (llama.cpp with reasoning_format none)
 #include "server_streams.h"
 
 #include <QJsonArray>
@@ -225,7 +234,97 @@ Pieces proxyFinishEvery(const Reply &reply, const QList<QString> &words)
     return out;
 }
 
+QList<QString> thoughtWords()
+{
+    QList<QString> pieces;
+    const QStringList parts = thought().split(QLatin1Char(' '));
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        pieces.append(i == 0 ? parts.at(i) : QLatin1Char(' ') + parts.at(i));
+    return pieces;
+}
+
+QJsonObject field(const char *name, const QJsonValue &value)
+{
+    return QJsonObject{{QLatin1String(name), value}};
+}
+
+Pieces llamacppReasoning(const Reply &reply, const QList<QString> &words)
+{
+    Pieces out{event(reply, withRole(null), null)};
+    for (const QString &word : thoughtWords())
+        out << event(reply, field("reasoning_content", word), null);
+    for (const QString &word : words)
+        out << event(reply, text(word), null);
+    out << event(reply, QJsonObject{}, QStringLiteral("stop")) << done;
+    return out;
+}
+
+Pieces deepseek(const Reply &reply, const QList<QString> &words)
+{
+    QJsonObject role = withRole(null);
+    role.insert(QStringLiteral("reasoning_content"), QStringLiteral(""));
+    Pieces out{event(reply, role, null)};
+    for (const QString &word : thoughtWords())
+        out << event(reply, QJsonObject{{QStringLiteral("content"), null}, {QStringLiteral("reasoning_content"), word}}, null);
+    for (const QString &word : words)
+        out << event(reply, QJsonObject{{QStringLiteral("content"), word}, {QStringLiteral("reasoning_content"), null}}, null);
+    QJsonObject last = chunk(reply, choice(QJsonObject{{QStringLiteral("content"), QStringLiteral("")},
+                                                       {QStringLiteral("reasoning_content"), null}},
+                                           QStringLiteral("stop")));
+    last.insert(QStringLiteral("usage"), usage(words.size()));
+    out << data(last) << done;
+    return out;
+}
+
+Pieces openrouterReasoning(const Reply &reply, const QList<QString> &words)
+{
+    Pieces out{processing};
+    for (const QString &word : thoughtWords()) {
+        QJsonObject delta = withRole(QStringLiteral(""));
+        delta.insert(QStringLiteral("reasoning"), word);
+        delta.insert(QStringLiteral("reasoning_details"),
+                     QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("reasoning.text")},
+                                            {QStringLiteral("text"), word}, {QStringLiteral("format"), QStringLiteral("unknown")}}});
+        out << openrouterChunk(reply, delta, null);
+    }
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const bool last = i + 1 == words.size();
+        out << openrouterChunk(reply, withRole(words[i]), last ? QJsonValue(QStringLiteral("stop")) : null);
+    }
+    out << usageChunk(reply, words.size()) << done;
+    return out;
+}
+
+Pieces ollamaThink(const Reply &reply, const QList<QString> &words)
+{
+    Pieces out{event(reply, withRole(QStringLiteral("<thi")), null), event(reply, withRole(QStringLiteral("nk>\n")), null)};
+    for (const QString &word : thoughtWords())
+        out << event(reply, withRole(word), null);
+    out << event(reply, withRole(QStringLiteral("\n</th")), null) << event(reply, withRole(QStringLiteral("ink>\n\n")), null);
+    for (const QString &word : words)
+        out << event(reply, withRole(word), null);
+    out << event(reply, withRole(QStringLiteral("")), QStringLiteral("stop")) << done;
+    return out;
+}
+
+Pieces thinkOpen(const Reply &reply, const QList<QString> &words)
+{
+    Pieces out{event(reply, withRole(null), null)};
+    for (const QString &word : thoughtWords())
+        out << event(reply, text(word), null);
+    out << event(reply, text(QStringLiteral("\n</think>\n\n")), null);
+    for (const QString &word : words)
+        out << event(reply, text(word), null);
+    out << event(reply, QJsonObject{}, QStringLiteral("stop")) << done;
+    return out;
+}
+
 } // namespace
+
+QString thought()
+{
+    return QStringLiteral("The person counts to **four**, so the answer repeats the count.");
+}
 
 QStringList names()
 {
@@ -233,7 +332,9 @@ QStringList names()
             QStringLiteral("llamacpp"), QStringLiteral("llamacpp-error"), QStringLiteral("llamacpp-error-line"),
             QStringLiteral("vllm"), QStringLiteral("vllm-error"), QStringLiteral("ollama-old"),
             QStringLiteral("ollama-new"), QStringLiteral("openrouter"), QStringLiteral("openrouter-error"),
-            QStringLiteral("proxy-no-space"), QStringLiteral("proxy-finish-every"), QStringLiteral("error-string")};
+            QStringLiteral("proxy-no-space"), QStringLiteral("proxy-finish-every"), QStringLiteral("error-string"),
+            QStringLiteral("llamacpp-reasoning"), QStringLiteral("deepseek"), QStringLiteral("openrouter-reasoning"),
+            QStringLiteral("ollama-think"), QStringLiteral("think-open")};
 }
 
 QList<QByteArray> stream(const QString &name, const Reply &reply, const QList<QString> &words)
@@ -272,6 +373,16 @@ QList<QByteArray> stream(const QString &name, const Reply &reply, const QList<QS
         return proxyNoSpace(reply, words);
     if (name == QLatin1String("proxy-finish-every"))
         return proxyFinishEvery(reply, words);
+    if (name == QLatin1String("llamacpp-reasoning"))
+        return llamacppReasoning(reply, words);
+    if (name == QLatin1String("deepseek"))
+        return deepseek(reply, words);
+    if (name == QLatin1String("openrouter-reasoning"))
+        return openrouterReasoning(reply, words);
+    if (name == QLatin1String("ollama-think"))
+        return ollamaThink(reply, words);
+    if (name == QLatin1String("think-open"))
+        return thinkOpen(reply, words);
     if (name == QLatin1String("error-string"))
         return failingAfterFirstWords(reply, words, data(QJsonObject{{QStringLiteral("error"), overloaded}}));
     return {};

@@ -17,5 +17,7 @@ struct Reply {
 QStringList names();
 // The body's pieces for an answer cut into words, as the named server sends it; empty for an unknown name.
 QList<QByteArray> stream(const QString &name, const Reply &reply, const QList<QString> &words);
+// What the reasoning shapes think before their answer.
+QString thought();
 
 } // namespace ServerStreams

@@ -218,19 +218,42 @@ private slots:
         const std::vector<HistorySchema::Migration> &all = HistorySchema::migrations();
         {
             SqliteDb v3 = SqliteDb::open(path());
-            HistorySchema::migrate(v3, path(), {all.begin(), all.end() - 1});
+            HistorySchema::migrate(v3, path(), {all.begin(), all.begin() + 3});
             v3.exec("INSERT INTO conversations(id, uid, assistant, title, created_at, updated_at)"
                     " VALUES(3, 'old', 'smart', 'rivers', 1, 1);"
                     "INSERT INTO shown_messages(conversation_id, position, sender, content) VALUES(3, 0, 1, 'Flowing water.');");
         }
         HistoryDatabase db = HistoryDatabase::open(path());
-        QVERIFY(QFile::exists(path() + QStringLiteral(".before-v%1").arg(all.size())));
+        QVERIFY(QFile::exists(path() + QStringLiteral(".before-v4")));
         QCOMPARE(db.loadByUid(QStringLiteral("old"))->shown.first().end, QString());
         db.apply(conversation(QStringLiteral("cut"), {{1, "A long answer that", "en", std::nullopt, "length"},
                                                      {1, "Partly", "", std::nullopt, "content_filter"}}));
         const QList<StoredMessage> shown = db.loadByUid(QStringLiteral("cut"))->shown;
         QCOMPARE(shown.at(0).end, QStringLiteral("length"));
         QCOMPARE(shown.at(1).end, QStringLiteral("content_filter"));
+    }
+
+    // A file of the layout before answers kept their thinking: its answers read without any, a copy is
+    // kept, and thinking stored afterwards comes back with its time, unindexed.
+    void answersOfAnOlderFileHaveNoThinkingAndNewThinkingIsKept()
+    {
+        const std::vector<HistorySchema::Migration> &all = HistorySchema::migrations();
+        {
+            SqliteDb v4 = SqliteDb::open(path());
+            HistorySchema::migrate(v4, path(), {all.begin(), all.begin() + 4});
+            v4.exec("INSERT INTO conversations(id, uid, assistant, title, created_at, updated_at)"
+                    " VALUES(4, 'old', 'smart', 'rivers', 1, 1);"
+                    "INSERT INTO shown_messages(conversation_id, position, sender, content) VALUES(4, 0, 1, 'Flowing water.');");
+        }
+        HistoryDatabase db = HistoryDatabase::open(path());
+        QVERIFY(QFile::exists(path() + QStringLiteral(".before-v5")));
+        const StoredMessage old = db.loadByUid(QStringLiteral("old"))->shown.first();
+        QCOMPARE(old.reasoning, QString());
+        QCOMPARE(old.thoughtMs, std::nullopt);
+        StoredMessage thought{1, "Three rivers.", "en", std::nullopt, "", "Count the *rivers* first.", 12000};
+        db.apply(conversation(QStringLiteral("thought"), {{0, "how many rivers"}, thought}));
+        QCOMPARE(db.loadByUid(QStringLiteral("thought"))->shown.at(1), thought);
+        QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("count")).size(), 0);
     }
 
     void migrationsCopyTheFileBeforeEachStep()

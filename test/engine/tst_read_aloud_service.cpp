@@ -84,8 +84,8 @@ private slots:
     void speaksAMixedMessageAsOneRequestInDialogueMarkup()
     {
         VoiceFixture fixture(standIn.baseUrl());
-        ChatModel message{QStringLiteral("Tolvik (your assistant) says مرحبا بكم في https://tolvik.example.com/help today"), 1,
-                          LangChat::en};
+        ChatModel message{.content = QStringLiteral("Tolvik (your assistant) says مرحبا بكم في https://tolvik.example.com/help today"),
+                          .sender = 1, .lang = LangChat::en};
         const auto address = outcomeOf(fixture.api.getAudioForText(makeCancelToken(), message));
         QCOMPARE(address.failure, QString());
         QVERIFY2(address.value->startsWith(standIn.baseUrl() + QStringLiteral("/texttomp3/")), qPrintable(*address.value));

@@ -136,14 +136,15 @@ void HistoryDatabase::apply(const HistoryChange &change)
             .bindAll({id, change.shownKept})
             .run();
         SqliteStatement addShown = m_db.prepare(
-            "INSERT INTO shown_messages(conversation_id, position, sender, content, lang, direction, answer_end)"
-            " VALUES(?, ?, ?, ?, ?, ?, ?)");
+            "INSERT INTO shown_messages(conversation_id, position, sender, content, lang, direction, answer_end,"
+            " reasoning, thought_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         SqliteStatement addIndex = m_db.prepare("INSERT INTO message_index(rowid, body) VALUES(?, ?)");
         int position = change.shownKept;
         for (const StoredMessage &message : change.shownAdded) {
             addShown
                 .bindAll({id, position++, message.sender, message.content, message.lang,
-                          message.direction ? QVariant(*message.direction) : QVariant(), message.end})
+                          message.direction ? QVariant(*message.direction) : QVariant(), message.end,
+                          message.reasoning, message.thoughtMs ? QVariant(*message.thoughtMs) : QVariant()})
                 .run();
             addIndex.bindAll({m_db.lastInsertId(), HistoryText::normalized(message.content)}).run();
         }
@@ -255,13 +256,16 @@ std::optional<StoredConversation> HistoryDatabase::loadRow(SqliteStatement &row)
     c.title = row.text(5);
     c.created = fromMs(row.integer(6));
     c.updated = fromMs(row.integer(7));
-    SqliteStatement shown = m_db.prepare("SELECT sender, content, lang, direction, answer_end FROM shown_messages"
-                                         " WHERE conversation_id = ? ORDER BY position");
+    SqliteStatement shown = m_db.prepare("SELECT sender, content, lang, direction, answer_end, reasoning, thought_ms"
+                                         " FROM shown_messages WHERE conversation_id = ? ORDER BY position");
     shown.bindAll({c.id});
     while (shown.step()) {
         StoredMessage m{int(shown.integer(0)), shown.text(1), shown.text(2), std::nullopt, shown.text(4)};
         if (!shown.isNull(3))
             m.direction = int(shown.integer(3));
+        m.reasoning = shown.text(5);
+        if (!shown.isNull(6))
+            m.thoughtMs = shown.integer(6);
         c.shown.append(m);
     }
     SqliteStatement sent = m_db.prepare("SELECT role, content FROM sent_entries WHERE conversation_id = ?"

@@ -71,11 +71,19 @@ void answerEnds(SqliteDb &db)
     db.exec("ALTER TABLE shown_messages ADD COLUMN answer_end TEXT NOT NULL DEFAULT ''");
 }
 
+// A reasoning model's thinking stays with its answer, and how long it thought; it is not indexed, as a
+// search looks for what was said.
+void answerReasoning(SqliteDb &db)
+{
+    db.exec("ALTER TABLE shown_messages ADD COLUMN reasoning TEXT NOT NULL DEFAULT '';"
+            "ALTER TABLE shown_messages ADD COLUMN thought_ms INTEGER");
+}
+
 } // namespace
 
 const std::vector<Migration> &migrations()
 {
-    static const std::vector<Migration> steps{firstLayout, prefixIndex, longerPrefixIndex, answerEnds};
+    static const std::vector<Migration> steps{firstLayout, prefixIndex, longerPrefixIndex, answerEnds, answerReasoning};
     return steps;
 }
 

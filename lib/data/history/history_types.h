@@ -10,13 +10,15 @@ enum class HistoryAssistant { smart, private_ };
 QString historyAssistantName(HistoryAssistant assistant);
 
 // A shown message as stored: who wrote it, its text, its answer language, a flipped reading direction
-// and, for an answer the server cut, the finish reason that cut it.
+// for an answer the server cut, the finish reason that cut it, and a reasoning model's thinking.
 struct StoredMessage {
     int sender = 0;
     QString content;
     QString lang;                 // empty: not named
     std::optional<int> direction; // Qt::LayoutDirection when the reader flipped it
     QString end;                  // empty: the answer is whole; else "length" or "content_filter"
+    QString reasoning;            // empty: no thinking came with it
+    std::optional<qint64> thoughtMs;
     bool operator==(const StoredMessage &) const = default;
 };
 

@@ -26,12 +26,14 @@ ChatBloc::ChatBloc(AppScope &scope, bool isPrivate, bool isCustomLibrary, QStrin
     m_state.isPrivate = isPrivate;
     m_state.cancelToken = makeCancelToken();
     m_state.lastMassageReceive = std::make_shared<TextNotifier>();
+    m_state.lastReasoningReceive = std::make_shared<ThinkingNotifier>();
     m_state.isCustomLibrary = isCustomLibrary;
     m_state.massageCustomLibrary = std::move(massageCustomLibrary);
     m_state.recordOffsetStream = new PositionStream(this);
     m_state.cancelIconKey = new ComponentKey(this);
     m_state.recordButtonKey = new ComponentKey(this);
     m_voiceClock = new VoiceClock(this);
+    m_thoughtClock = new ThoughtClock(this);
 
     on(&ChatBloc::_onSendMassage);
     on(&ChatBloc::_onStopRecord);

@@ -3,7 +3,9 @@
 #include "chat_state.h"
 #include "data/model/single_library.h"
 #include "feature/chat/model/api_service.h"
+#include "feature/chat/model/thought_clock.h"
 #include "feature/chat/model/voice_clock.h"
+#include "openai/reasoning_splitter.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -50,6 +52,8 @@ public:
 
     // Replaces the real-time clock of voice input (tests drive it by hand); the caller keeps it alive.
     void setVoiceClock(VoiceClock *clock) { m_voiceClock = clock; }
+    // Replaces the clock that times a reasoning model's thinking; the caller keeps it alive.
+    void setThoughtClock(ThoughtClock *clock) { m_thoughtClock = clock; }
 
     // Sends again the question that waited for Settings (see serviceSettingsWanted), if any.
     void resendHeldQuestion();
@@ -72,6 +76,9 @@ private:
         StreamSubscription subscription;
         bool closed = false; // the answer has been handed to DoneWriteFromStream
         std::optional<QString> finishReason; // the last one the server named
+        ReasoningSplitter splitter;
+        ThinkingNotifierPtr thinking;
+        std::optional<qint64> firstTextAt; // when the first text of any kind came, on the thought clock
     };
     using RequestPtr = std::shared_ptr<AnswerRequest>;
     using Handler = std::function<QCoro::Task<>(ChatEvent)>;
@@ -145,6 +152,10 @@ private:
     QCoro::Task<> _onCancelDialog(CancelDialog event);
 
     void onSmartChunk(const RequestPtr &request, const OpenAIStreamChatCompletionModel &chunk);
+    // Hands one split of the answer's text to the live answer and the live thinking.
+    void takeSplit(const RequestPtr &request, const ReasoningSplitter::Output &split);
+    // The answer as it stands, its thinking with it.
+    ChatModelPtr answerModel(const RequestPtr &request, std::optional<LangChat> lang = std::nullopt) const;
     void onSmartError(const RequestPtr &request, std::exception_ptr error);
     void onSmartEnd(const RequestPtr &request);
     void onPrivateChunk(const RequestPtr &request, const QString &piece);
@@ -172,6 +183,7 @@ private:
     std::optional<SingleLibrary> m_formTemplate;
     RecordingPtr m_recording;
     QPointer<VoiceClock> m_voiceClock;
+    QPointer<ThoughtClock> m_thoughtClock;
     // The tokens of the read-alouds fetching speech; the chat stays busy while any is. The stop mark
     // and close cancel them all.
     QList<CancelTokenPtr> m_speechFetches;

@@ -40,8 +40,11 @@ QCoro::Task<> ChatBloc::_onDoneWriteFromStream(DoneWriteFromStream event)
     const QList<HistoryEntry> history = isPrivate ? m_state.massagesChatBootApi : m_state.massagesDorviApi;
 
     // A failed turn is shown with its error line, and what came before the failure joins the history.
+    // Thinking with no answer after it is shown too, and asked nothing again: the same question would
+    // think the same way. Only the answer's own text is sent back and counted.
     const bool failed = event.model && event.model->failure;
-    if (!content.isEmpty() || failed) {
+    const bool thought = event.model && !event.model->reasoning.isEmpty();
+    if (!content.isEmpty() || failed || thought) {
         if (!content.isEmpty())
             addToDayCounter(&scope().sharePreferences(), ChatHistory::countWords(content));
         QList<ChatModelPtr> shown = m_state.shownMassages();
@@ -50,7 +53,8 @@ QCoro::Task<> ChatBloc::_onDoneWriteFromStream(DoneWriteFromStream event)
         if (!content.isEmpty())
             next.append({QStringLiteral("assistant"), content});
         ChatStateChanges changes{.isTypingFromStream = false, .errorMassageInToast = toast,
-                                 .lastMassageReceive = std::make_shared<TextNotifier>()};
+                                 .lastMassageReceive = std::make_shared<TextNotifier>(),
+                                 .lastReasoningReceive = std::make_shared<ThinkingNotifier>()};
         if (isPrivate) {
             changes.massagesChatBootApi = next;
             changes.massagesChatBoot = shown;
@@ -67,7 +71,8 @@ QCoro::Task<> ChatBloc::_onDoneWriteFromStream(DoneWriteFromStream event)
     }
 
     ChatStateChanges changes{.isTypingFromStream = false, .errorMassageInToast = toast,
-                             .lastMassageReceive = std::make_shared<TextNotifier>()};
+                             .lastMassageReceive = std::make_shared<TextNotifier>(),
+                                 .lastReasoningReceive = std::make_shared<ThinkingNotifier>()};
     if (isPrivate)
         changes.massagesChatBootApi = ChatHistory::keepAfterEmptyAnswer(history);
     else

@@ -150,7 +150,8 @@ QCoro::Task<> ChatBloc::_onSendMessageAndGetAnswers(SendMessageAndGetAnswers eve
         m_request->subscription.cancel();
     m_request = request;
     request->notifier = std::make_shared<TextNotifier>();
-    ChatStateChanges opened{.lastMassageReceive = request->notifier};
+    request->thinking = std::make_shared<ThinkingNotifier>();
+    ChatStateChanges opened{.lastMassageReceive = request->notifier, .lastReasoningReceive = request->thinking};
     if (!event.isForced || m_state.isPrivate)
         opened.isTypingFromStream = true;
 
@@ -212,17 +213,61 @@ void ChatBloc::onSmartChunk(const RequestPtr &request, const OpenAIStreamChatCom
     for (const OpenAIStreamChatCompletionChoiceModel &choice : chunk.choices) {
         if (choice.index != 0)
             continue;
+        // A server that names the thinking in both fields means the same text by them.
+        const std::optional<QString> &thought = choice.delta.reasoningContent ? choice.delta.reasoningContent
+                                                                              : choice.delta.reasoning;
+        if (thought && !thought->isEmpty())
+            takeSplit(request, request->splitter.feedReasoning(*thought));
         if (choice.delta.content && !choice.delta.content->isEmpty())
-            request->notifier->append(*choice.delta.content);
+            takeSplit(request, request->splitter.feedContent(*choice.delta.content));
         if (choice.finishReason)
             request->finishReason = choice.finishReason;
     }
+}
+
+// The thinking is timed from its first text to the answer's first words.
+void ChatBloc::takeSplit(const RequestPtr &request, const ReasoningSplitter::Output &split)
+{
+    const bool anyText = split.answerWasReasoning || !split.reasoning.isEmpty() || !split.answer.isEmpty();
+    if (!anyText)
+        return;
+    const qint64 now = m_thoughtClock ? m_thoughtClock->nowMs() : 0;
+    if (!request->firstTextAt)
+        request->firstTextAt = now;
+    ThinkingNotifier &thinking = *request->thinking;
+    if (split.answerWasReasoning) {
+        thinking.append(request->notifier->value());
+        request->notifier->setValue(QString());
+    }
+    if (!split.reasoning.isEmpty())
+        thinking.append(split.reasoning);
+    if (split.answer.isEmpty())
+        return;
+    if (!thinking.value().isEmpty() && !thinking.thoughtMs())
+        thinking.setThoughtMs(now - *request->firstTextAt);
+    request->notifier->append(split.answer);
+}
+
+ChatModelPtr ChatBloc::answerModel(const RequestPtr &request, std::optional<LangChat> lang) const
+{
+    ChatModelPtr model = makeChatModel(m_state.lastMassageReceive->value(), 1, lang);
+    if (!request->thinking)
+        return model;
+    model->reasoning = request->thinking->value().trimmed();
+    if (model->reasoning.isEmpty())
+        return model;
+    // Thinking cut off before any answer lasted until now.
+    model->thoughtMs = request->thinking->thoughtMs();
+    if (!model->thoughtMs && request->firstTextAt && m_thoughtClock)
+        model->thoughtMs = m_thoughtClock->nowMs() - *request->firstTextAt;
+    return model;
 }
 
 void ChatBloc::onSmartEnd(const RequestPtr &request)
 {
     if (request->closed || request->token->isCancelled())
         return;
+    takeSplit(request, request->splitter.finish());
     if (!request->finishReason)
         qDebug().noquote() << "chat: the answer ended without a finish reason";
     closeAnswer(request, false);
@@ -258,7 +303,7 @@ void ChatBloc::failAnswer(const RequestPtr &request, std::exception_ptr error)
     const QString received = m_state.lastMassageReceive->value();
     request->closed = true;
     add(AddErrorMassage{told});
-    ChatModelPtr model = makeChatModel(received, 1);
+    ChatModelPtr model = answerModel(request);
     model->failure = AnswerFailure{received.isEmpty() ? told : table.interrupted(told), request->event.asked,
                                    request->event.isSystem};
     add(DoneWriteFromStream{model, std::nullopt});
@@ -281,7 +326,7 @@ void ChatBloc::onPrivateError(const RequestPtr &request, std::exception_ptr erro
     if (m_state.cancelToken && m_state.cancelToken->isCancelled()) {
         request->closed = true;
         add(AddErrorMassage{scope().langKey().processCanceled()});
-        add(DoneWriteFromStream{makeChatModel(m_state.lastMassageReceive->value(), 1), std::nullopt});
+        add(DoneWriteFromStream{answerModel(request), std::nullopt});
         addAndCheckData();
         return;
     }
@@ -313,7 +358,7 @@ QCoro::Task<> ChatBloc::closeAnswer(RequestPtr request, bool endRequest)
     if (!self || m_closed || request->closed)
         co_return;
     request->closed = true;
-    const ChatModelPtr answer = makeChatModel(text, 1, lang);
+    const ChatModelPtr answer = answerModel(request, lang);
     answer->end = answerEndOf(request->finishReason);
     add(DoneWriteFromStream{answer, std::nullopt});
     if (endRequest)
@@ -359,7 +404,7 @@ QCoro::Task<> ChatBloc::_onCancelProcessApi(CancelProcessApi)
     // Only an answer still open is closed by the stop; without one the history has nothing to lose.
     if (m_request && !m_request->closed) {
         m_request->closed = true;
-        add(DoneWriteFromStream{makeChatModel(m_state.lastMassageReceive->value(), 1), canceled});
+        add(DoneWriteFromStream{answerModel(m_request), canceled});
     }
     co_return;
 }

@@ -28,6 +28,8 @@ ChatState ChatState::copyWith(const ChatStateChanges &c) const
     next.errorMassageInToast = c.errorMassageInToast.value_or(QString());
     if (c.lastMassageReceive && *c.lastMassageReceive)
         next.lastMassageReceive = *c.lastMassageReceive;
+    if (c.lastReasoningReceive && *c.lastReasoningReceive)
+        next.lastReasoningReceive = *c.lastReasoningReceive;
     keep(next.isCustomLibrary, c.isCustomLibrary);
     keep(next.indexSelectedHorizontal, c.indexSelectedHorizontal);
     keep(next.elementsInMenu, c.elementsInMenu);
@@ -51,6 +53,7 @@ bool ChatState::operator==(const ChatState &o) const
         && massagesChatBootApi == o.massagesChatBootApi && massagesChatBoot == o.massagesChatBoot
         && massagesDorviApi == o.massagesDorviApi && massagesDorvi == o.massagesDorvi
         && errorMassageInToast == o.errorMassageInToast && lastMassageReceive == o.lastMassageReceive
+        && lastReasoningReceive == o.lastReasoningReceive
         && isCustomLibrary == o.isCustomLibrary && massageCustomLibrary == o.massageCustomLibrary
         && indexSelectedHorizontal == o.indexSelectedHorizontal && elementsInMenu == o.elementsInMenu
         && path == o.path && showDialog == o.showDialog && matchesPrompt == o.matchesPrompt && prompt == o.prompt

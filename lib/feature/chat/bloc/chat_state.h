@@ -2,6 +2,7 @@
 #include "config/enum/show_dialog_intro_page.h"
 #include "openai/cancel_token.h"
 #include "core/text_notifier.h"
+#include "core/thinking_notifier.h"
 #include "data/model/match_prompt.h"
 #include "data/model/route.h"
 #include "feature/chat/model/chat_model.h"
@@ -45,6 +46,7 @@ struct ChatState {
     QList<ChatModelPtr> massagesDorvi;
     QString errorMassageInToast;
     TextNotifierPtr lastMassageReceive;
+    ThinkingNotifierPtr lastReasoningReceive; // the thinking of the answer being written
     bool isCustomLibrary = false;
     QString massageCustomLibrary;
     int indexSelectedHorizontal = 0;
@@ -90,6 +92,7 @@ struct ChatStateChanges {
     std::optional<QList<ChatModelPtr>> massagesDorvi = std::nullopt;
     std::optional<QString> errorMassageInToast = std::nullopt;
     std::optional<TextNotifierPtr> lastMassageReceive = std::nullopt;
+    std::optional<ThinkingNotifierPtr> lastReasoningReceive = std::nullopt;
     std::optional<bool> isCustomLibrary = std::nullopt;
     std::optional<int> indexSelectedHorizontal = std::nullopt;
     std::optional<QMap<int, QList<RoutesLibrary>>> elementsInMenu = std::nullopt;

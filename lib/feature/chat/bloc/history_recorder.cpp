@@ -30,7 +30,7 @@ QString titleOf(const ChatState &state)
 StoredMessage storedMessage(const ChatModel &model)
 {
     return {model.sender, model.content, model.lang ? langChatName(*model.lang) : QString(), directionOf(model),
-            answerEndName(model.end)};
+            answerEndName(model.end), model.reasoning, model.thoughtMs};
 }
 
 ChatModelPtr chatModelFrom(const StoredMessage &message)
@@ -40,6 +40,8 @@ ChatModelPtr chatModelFrom(const StoredMessage &message)
     if (message.direction)
         model->textDirection = Qt::LayoutDirection(*message.direction);
     model->end = answerEndFromName(message.end);
+    model->reasoning = message.reasoning;
+    model->thoughtMs = message.thoughtMs;
     return model;
 }
 

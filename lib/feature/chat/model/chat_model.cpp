@@ -1,5 +1,7 @@
 #include "chat_model.h"
 
+#include <algorithm>
+
 AnswerEnd answerEndOf(const std::optional<QString> &finishReason)
 {
     if (finishReason == QLatin1String("length"))
@@ -17,6 +19,11 @@ QString answerEndName(AnswerEnd end)
     case AnswerEnd::whole: break;
     }
     return {};
+}
+
+int thoughtSeconds(qint64 ms)
+{
+    return int(std::max<qint64>(1, (ms + 500) / 1000));
 }
 
 AnswerEnd answerEndFromName(const QString &name)

@@ -21,6 +21,9 @@ struct AnswerFailure {
     bool isSystem = false; // the question went as an instruction
 };
 
+// The whole seconds "Thought for %1 s" tells: at least one, as a thought of no time is never shown.
+int thoughtSeconds(qint64 ms);
+
 // One message as shown in the list. Models are compared by identity, so they travel as shared pointers.
 struct ChatModel {
     QString content;
@@ -30,10 +33,14 @@ struct ChatModel {
     std::optional<Qt::LayoutDirection> textDirection;
     AnswerEnd end = AnswerEnd::whole;
     std::optional<AnswerFailure> failure; // an answer that failed; its content is what came before the failure
+    // A reasoning model's thinking before the answer: shown apart, never read aloud, copied or sent back.
+    QString reasoning;
+    std::optional<qint64> thoughtMs; // from its first thought to the answer's first words
+    bool reasoningShown = false;     // the reader opened the thinking
 };
 
 using ChatModelPtr = std::shared_ptr<ChatModel>;
 inline ChatModelPtr makeChatModel(QString content, int sender, std::optional<LangChat> lang = std::nullopt)
 {
-    return std::make_shared<ChatModel>(ChatModel{std::move(content), sender, lang, std::nullopt, std::nullopt, AnswerEnd::whole, std::nullopt});
+    return std::make_shared<ChatModel>(ChatModel{.content = std::move(content), .sender = sender, .lang = lang});
 }

@@ -69,6 +69,7 @@ void MassageList::setState(const ChatState &state)
                          || (streaming && state.lastMassageReceive != m_notifier);
     if (changed) {
         syncHistory(list);
+        m_thinking = streaming ? state.lastReasoningReceive : nullptr;
         syncLive(state.lastMassageReceive, streaming);
         schedule();
     } else {
@@ -152,6 +153,14 @@ void MassageList::syncLive(const TextNotifierPtr &notifier, bool streaming)
     }
     m_notifier = notifier;
     resetLive(notifier->value());
+    if (m_thinking) {
+        const auto grown = [this] {
+            m_liveDirty = true;
+            schedule();
+        };
+        m_liveConnections << connect(m_thinking.get(), &TextNotifier::changed, this, grown);
+        m_liveConnections << connect(m_thinking.get(), &ThinkingNotifier::thoughtEnded, this, grown);
+    }
     TextNotifier *source = notifier.get();
     m_liveConnections << connect(source, &TextNotifier::appended, this, [this](const QString &piece) {
         m_pieceArriving = true;
@@ -192,7 +201,7 @@ void MassageList::rebindLiveRows()
             continue;
         }
         if (m_liveDocument) {
-            row->setLive(m_notifier, int(m_entries.size()), m_isPrivate, m_liveDocument.get());
+            row->setLive(m_notifier, m_thinking, int(m_entries.size()), m_isPrivate, m_liveDocument.get());
             ++it;
             continue;
         }
@@ -233,7 +242,8 @@ void MassageList::measure(Entry &entry)
     const MassageDocument *doc = document(entry.model.get(), entry.model->content);
     entry.height = ChatMassageItem::rowHeight(doc->height(), entry.model->sender, m_isPrivate,
                                               ChatMassageItem::noteHeight(*entry.model))
-                   + ChatMassageItem::failureHeight(*entry.model, rowWidth(), m_isPrivate, font());
+                   + ChatMassageItem::failureHeight(*entry.model, rowWidth(), m_isPrivate, font())
+                   + ChatMassageItem::reasoningHeight(*entry.model, rowWidth(), m_isPrivate, font());
     entry.estimated = false;
 }
 
@@ -243,7 +253,8 @@ void MassageList::estimate(Entry &entry) const
     const int width = ChatMassageItem::textWidth(rowWidth(), model.sender, m_isPrivate);
     const int text = m_estimate.textHeight(model.content, formatOf(model) == MassageDocument::Format::markdown, width);
     entry.height = ChatMassageItem::rowHeight(text, model.sender, m_isPrivate, ChatMassageItem::noteHeight(model))
-                   + ChatMassageItem::failureHeight(model, rowWidth(), m_isPrivate, font());
+                   + ChatMassageItem::failureHeight(model, rowWidth(), m_isPrivate, font())
+                   + ChatMassageItem::reasoningHeight(model, rowWidth(), m_isPrivate, font());
     entry.estimated = true;
 }
 
@@ -257,7 +268,7 @@ void MassageList::estimateAll()
         estimate(entry);
     if (m_liveDocument) {
         m_liveDocument->setTextWidth(ChatMassageItem::textWidth(rowWidth(), 1, m_isPrivate));
-        m_liveHeight = ChatMassageItem::rowHeight(m_liveDocument->height(), 1, m_isPrivate);
+        m_liveHeight = liveRowHeight();
         m_liveDirty = true;
     }
     rebuildTops(0);
@@ -386,7 +397,7 @@ void MassageList::frame()
     if (rowWidth() != m_measuredWidth)
         estimateAll();
     if (m_liveDocument && m_liveDirty)
-        m_liveHeight = ChatMassageItem::rowHeight(m_liveDocument->height(), 1, m_isPrivate);
+        m_liveHeight = liveRowHeight();
     updateRange();
     if (m_jumpPending) {
         m_jumpPending = false;
@@ -397,8 +408,10 @@ void MassageList::frame()
     m_pinEnd = false;
     if (m_liveDirty) {
         m_liveDirty = false;
-        if (ChatMassageItem *row = m_visible.value(int(m_entries.size())))
+        if (ChatMassageItem *row = m_visible.value(int(m_entries.size()))) {
+            row->refreshReasoning();
             row->textView()->refresh();
+        }
     }
     ++m_frames;
 }
@@ -443,13 +456,14 @@ void MassageList::placeRows()
             if (!row) {
                 row = new ChatMassageItem(m_chat, m_scope, viewport());
                 connect(row, &ChatMassageItem::directionToggled, this, &MassageList::onDirectionToggled);
+                connect(row, &ChatMassageItem::reasoningToggled, this, &MassageList::onDirectionToggled);
             }
         }
         if (i < m_entries.size()) {
             const Entry &entry = m_entries[i];
             row->setMessage(entry.model, i, m_isPrivate, document(entry.model.get(), entry.model->content));
         } else if (fresh || row->textView()->document() != m_liveDocument.get()) {
-            row->setLive(m_notifier, i, m_isPrivate, m_liveDocument.get());
+            row->setLive(m_notifier, m_thinking, i, m_isPrivate, m_liveDocument.get());
         }
         row->setGeometry(padding, top - offset, rowWidth(), h);
         row->show();
@@ -485,6 +499,19 @@ void MassageList::trimDocuments()
         m_documents.erase(model);
         --excess;
     }
+}
+
+// The live answer's thinking stays open until the answer begins.
+int MassageList::liveRowHeight() const
+{
+    ChatModel thinking;
+    thinking.sender = 1;
+    if (m_thinking) {
+        thinking.reasoning = m_thinking->value();
+        thinking.reasoningShown = !m_thinking->thoughtMs();
+    }
+    return ChatMassageItem::rowHeight(m_liveDocument->height(), 1, m_isPrivate)
+           + ChatMassageItem::reasoningHeight(thinking, rowWidth(), m_isPrivate, font());
 }
 
 void MassageList::onDirectionToggled(ChatMassageItem *item)

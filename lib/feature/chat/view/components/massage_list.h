@@ -1,5 +1,6 @@
 #pragma once
 #include "core/text_notifier.h"
+#include "core/thinking_notifier.h"
 #include "feature/chat/model/chat_model.h"
 #include "massage_document.h"
 #include "massage_height_estimate.h"
@@ -118,6 +119,8 @@ private:
     quint64 m_useClock = 0;
 
     TextNotifierPtr m_notifier;
+    ThinkingNotifierPtr m_thinking; // the live answer's thinking
+    int liveRowHeight() const;
     std::unique_ptr<MassageDocument> m_liveDocument;
     int m_liveHeight = 0;
     bool m_pieceArriving = false;

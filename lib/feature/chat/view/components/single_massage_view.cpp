@@ -8,6 +8,7 @@
 #include "failure_line.h"
 #include "massage_document.h"
 #include "massage_text_view.h"
+#include "reasoning_panel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,8 +71,10 @@ ChatMassageItem::ChatMassageItem(ChatEvents &chat, AppScope &scope, QWidget *par
       m_copy(new ChatIconButton(ChatIcon::copy, Qt::white, actionIconSize, this)),
       m_direction(new ChatIconButton(ChatIcon::shortText, Qt::white, actionIconSize, this)),
       m_putBack(new ChatIconButton(ChatIcon::refresh, accent, actionIconSize, this)),
-      m_note(new QLabel(this)), m_failure(new FailureLine(this))
+      m_note(new QLabel(this)), m_failure(new FailureLine(this)), m_reasoning(new ReasoningPanel(this))
 {
+    m_reasoning->hide();
+    connect(m_reasoning, &ReasoningPanel::toggled, this, &ChatMassageItem::toggleReasoning);
     m_failure->hide();
     connect(m_failure, &FailureLine::retryRequested, this, [this] {
         if (m_model)
@@ -102,12 +105,15 @@ void ChatMassageItem::setMessage(const ChatModelPtr &model, int index, bool isPr
     bind(model ? model->sender : 1, index, isPrivate, document);
 }
 
-void ChatMassageItem::setLive(const TextNotifierPtr &live, int index, bool isPrivate, MassageDocument *document)
+void ChatMassageItem::setLive(const TextNotifierPtr &live, const ThinkingNotifierPtr &thinking, int index,
+                              bool isPrivate, MassageDocument *document)
 {
-    if (live == m_live && index == m_index && isPrivate == m_isPrivate && document == m_document)
+    if (live == m_live && thinking == m_thinking && index == m_index && isPrivate == m_isPrivate
+        && document == m_document)
         return;
     m_model.reset();
     m_live = live;
+    m_thinking = thinking;
     bind(1, index, isPrivate, document);
 }
 
@@ -136,7 +142,8 @@ void ChatMassageItem::bind(int sender, int index, bool isPrivate, MassageDocumen
         m_textView->setAccessibleDescription(m_document ? m_document->visibleText() : QString());
     const int noteBefore = noteSpace();
     applyNote();
-    if (senderChanged || showsFailure() || noteSpace() != noteBefore)
+    applyReasoning();
+    if (senderChanged || showsFailure() || noteSpace() != noteBefore || m_reasoning->isVisible())
         place();
     else
         m_textView->refresh();
@@ -147,6 +154,7 @@ void ChatMassageItem::unbind()
 {
     m_model.reset();
     m_live.reset();
+    m_thinking.reset();
     m_document = nullptr;
     m_textView->setDocument(nullptr);
 }
@@ -226,6 +234,61 @@ int ChatMassageItem::noteHeight(const ChatModel &model)
     return model.sender == 1 && model.end != AnswerEnd::whole ? noteLineHeight : 0;
 }
 
+int ChatMassageItem::reasoningHeight(const ChatModel &model, int rowWidth, bool isPrivate, const QFont &font)
+{
+    if (model.sender != 1 || model.reasoning.isEmpty())
+        return 0;
+    const int width = rowWidth - avatarSide(1, isPrivate) - spacerWidth - 2 * cardMargin;
+    return ReasoningPanel::heightFor(model.reasoning, model.reasoningShown, width, font) + cardMargin;
+}
+
+ChatModel ChatMassageItem::reasoningShown() const
+{
+    if (m_model && !m_live)
+        return *m_model;
+    ChatModel live;
+    live.sender = 1;
+    if (m_thinking) {
+        live.reasoning = m_thinking->value();
+        live.thoughtMs = m_thinking->thoughtMs();
+        live.reasoningShown = !live.thoughtMs;
+    }
+    return live;
+}
+
+int ChatMassageItem::reasoningSpace() const
+{
+    return reasoningHeight(reasoningShown(), width(), m_isPrivate, font());
+}
+
+void ChatMassageItem::applyReasoning()
+{
+    const ChatModel shown = reasoningShown();
+    m_reasoning->setVisible(shown.sender == 1 && !shown.reasoning.isEmpty());
+    if (!m_reasoning->isVisible())
+        return;
+    m_reasoning->setReasoning(shown.reasoning, shown.thoughtMs ? std::optional<int>(thoughtSeconds(*shown.thoughtMs)) : std::nullopt,
+                              shown.reasoningShown);
+}
+
+void ChatMassageItem::refreshReasoning()
+{
+    const bool was = m_reasoning->isVisible();
+    applyReasoning();
+    if (was || m_reasoning->isVisible())
+        place();
+}
+
+// Only a finished answer's thinking opens and closes; the live one stays open until the answer begins.
+void ChatMassageItem::toggleReasoning()
+{
+    if (!m_model || m_live)
+        return;
+    m_model->reasoningShown = !m_model->reasoningShown;
+    applyReasoning();
+    emit reasoningToggled(this);
+}
+
 int ChatMassageItem::noteSpace() const
 {
     return m_model && !m_live ? noteHeight(*m_model) : 0;
@@ -234,24 +297,28 @@ int ChatMassageItem::noteSpace() const
 QRect ChatMassageItem::avatarRect() const
 {
     const int side = avatarSide(m_sender, m_isPrivate);
-    const int lineHeight = height() - actionLineHeight - noteSpace() - failureSpace();
+    const int above = reasoningSpace();
+    const int lineHeight = height() - actionLineHeight - noteSpace() - failureSpace() - above;
     const int x = m_sender == 1 ? width() - side : 0;
-    return QRect(x, (lineHeight - side) / 2, side, side);
+    return QRect(x, above + (lineHeight - side) / 2, side, side);
 }
 
 QRect ChatMassageItem::cardRect() const
 {
     const int side = avatarSide(m_sender, m_isPrivate);
-    const int lineHeight = height() - actionLineHeight - noteSpace() - failureSpace();
+    const int above = reasoningSpace();
+    const int lineHeight = height() - actionLineHeight - noteSpace() - failureSpace() - above;
     const int cardWidth = width() - side - spacerWidth;
     const int x = m_sender == 1 ? spacerWidth : side;
-    return QRect(x, 0, cardWidth, lineHeight).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
+    return QRect(x, above, cardWidth, lineHeight).adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin);
 }
 
 void ChatMassageItem::place()
 {
     const QRect card = cardRect();
     m_textView->setGeometry(card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding));
+    if (m_reasoning->isVisible())
+        m_reasoning->setGeometry(card.left(), cardMargin, card.width(), reasoningSpace() - cardMargin);
     m_note->setGeometry(card.left() + cardPadding, card.bottom() + cardMargin + 1, card.width() - 2 * cardPadding,
                         noteLineHeight);
     m_note->setText(m_note->fontMetrics().elidedText(m_note->accessibleName(), Qt::ElideRight, m_note->width()));
@@ -341,6 +408,8 @@ void ChatMassageItem::applyTexts()
     m_direction->setLabel(t.changeReadingDirection());
     m_putBack->setLabel(t.editAgain());
     m_failure->setLabels(t.answerFailed(), t.retryQuestion(), t.retryQuestionHint());
+    m_reasoning->setLabels(t.thoughtForSeconds(), t.stillThinking(), t.showReasoning(), t.hideReasoning(),
+                           t.assistantReasoning());
     m_textView->setAccessibleName(m_sender == 1 ? t.assistantAnswer() : t.yourMessage());
     m_textView->setCodeCopyLabel(t.copyCode());
     applyNote();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/text_notifier.h"
+#include "core/thinking_notifier.h"
 #include "feature/chat/model/chat_model.h"
 
 #include <QWidget>
@@ -11,6 +12,7 @@ class ChatIconButton;
 class FailureLine;
 class MassageDocument;
 class MassageTextView;
+class ReasoningPanel;
 
 // One entry of the message list: the avatar, the card with the message's selectable text, under them
 // the note of an answer the server cut, and the action line. The list owns the text's document and hands it in with the entry; an entry
@@ -34,7 +36,10 @@ public:
     // A message of the history.
     void setMessage(const ChatModelPtr &model, int index, bool isPrivate, MassageDocument *document);
     // The answer being written: its model is made afresh from the live text whenever one is asked for.
-    void setLive(const TextNotifierPtr &live, int index, bool isPrivate, MassageDocument *document);
+    void setLive(const TextNotifierPtr &live, const ThinkingNotifierPtr &thinking, int index, bool isPrivate,
+                 MassageDocument *document);
+    // The live thinking grew or ended.
+    void refreshReasoning();
 
     // Lets go of the message and its document (the entry left the view).
     void unbind();
@@ -54,6 +59,7 @@ public:
     ChatIconButton *putBackButton() const { return m_putBack; }
     QLabel *noteLabel() const { return m_note; }
     FailureLine *failureLine() const { return m_failure; }
+    ReasoningPanel *reasoningPanel() const { return m_reasoning; }
     QRect cardRect() const;
     QRect avatarRect() const;
 
@@ -64,12 +70,16 @@ public:
     static int noteHeight(const ChatModel &model);
     // The height a failed turn's error line adds to its row (0 for any other message).
     static int failureHeight(const ChatModel &model, int rowWidth, bool isPrivate, const QFont &font);
+    // The height a reasoning model's thinking takes above the answer, closed or open.
+    static int reasoningHeight(const ChatModel &model, int rowWidth, bool isPrivate, const QFont &font);
     // The avatar image of a sender in a mode, from the asset table.
     static QString avatarPath(int sender, bool isPrivate);
 
 signals:
     // The direction button changed the message's reading direction: its text must be laid out again.
     void directionToggled(ChatMassageItem *item);
+    // The thinking was opened or closed: the row takes another height.
+    void reasoningToggled(ChatMassageItem *item);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -87,6 +97,11 @@ private:
     void applyTexts();
     void applyNote();
     int noteSpace() const;
+    int reasoningSpace() const;
+    // What the panel shows: the message's thinking, or the live one, open until the answer begins.
+    ChatModel reasoningShown() const;
+    void applyReasoning();
+    void toggleReasoning();
     void copyText();
     void toggleDirection();
     void putBack();
@@ -95,6 +110,7 @@ private:
     AppScope &m_scope;
     ChatModelPtr m_model;
     TextNotifierPtr m_live;
+    ThinkingNotifierPtr m_thinking;
     MassageDocument *m_document = nullptr;
     int m_sender = 0;
     int m_index = 0;
@@ -107,4 +123,5 @@ private:
     ChatIconButton *m_putBack;
     QLabel *m_note;
     FailureLine *m_failure;
+    ReasoningPanel *m_reasoning;
 };

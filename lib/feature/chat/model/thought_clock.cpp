@@ -1,0 +1,9 @@
+#include "thought_clock.h"
+
+#include <chrono>
+
+qint64 ThoughtClock::nowMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}

@@ -1,0 +1,90 @@
+// A reasoning model's answer as the person sees it: the thinking closed above the answer, opened from
+// the keyboard, in Markdown and a muted colour; the answer's Copy takes the answer alone.
+#include "chat_screen_fixture.h"
+#include "feature/chat/view/components/chat_icons.h"
+#include "feature/chat/view/components/massage_list.h"
+#include "feature/chat/view/components/massages_view.h"
+#include "feature/chat/view/components/reasoning_panel.h"
+#include "feature/chat/view/components/single_massage_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString completions = QStringLiteral("/v1/chat/completions");
+} // namespace
+
+class TestChatReasoning : public QObject {
+    Q_OBJECT
+
+    static MassageList *list(ChatScreenFixture &f) { return f.windows()->massageView()->list(); }
+    static ChatMassageItem *lastItem(ChatScreenFixture &f)
+    {
+        list(f)->flush();
+        return list(f)->itemAt(list(f)->entryCount() - 1);
+    }
+
+private slots:
+    void theThinkingIsClosedAboveTheAnswerAndOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("thinking");
+        QTest::newRow("English") << "en" << "Thinking…";
+        QTest::newRow("Arabic") << "ar" << "يفكّر…";
+    }
+    void theThinkingIsClosedAboveTheAnswerAndOpensFromTheKeyboard()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, thinking);
+        ChatScreenFixture f(lang, false, false);
+        QVERIFY(f.waitOpened());
+        f.standIn.setFault(completions, QStringLiteral("server:llamacpp-reasoning"));
+        QVERIFY(f.ask(QStringLiteral("one two three four")));
+        const ChatModelPtr answer = f.messages().last();
+        QCOMPARE(answer->content, QStringLiteral("Answer: one two three four"));
+        QVERIFY(answer->reasoning.contains(QLatin1String("counts to")));
+        QVERIFY(answer->thoughtMs);
+
+        ChatMassageItem *item = lastItem(f);
+        QVERIFY(item);
+        ReasoningPanel *panel = item->reasoningPanel();
+        QVERIFY(panel->isVisible());
+        QVERIFY(!panel->isOpen());
+        QVERIFY(!panel->textLabel()->isVisible());
+        QVERIFY(panel->toggle()->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!panel->toggle()->accessibleName().isEmpty());
+        QVERIFY(!panel->toggle()->accessibleName().contains(thinking));
+        QVERIFY(!panel->toggle()->accessibleDescription().isEmpty());
+        // Above the answer's card, inside its row.
+        QVERIFY(panel->geometry().bottom() <= item->cardRect().top());
+        QVERIFY(item->rect().contains(panel->geometry()));
+        QVERIFY(f.screenshot(QStringLiteral("chat_reasoning_closed_") + lang));
+
+        const int closedHeight = item->height();
+        QVERIFY(f.activate());
+        panel->toggle()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(panel->toggle(), Qt::Key_Space);
+        QVERIFY(answer->reasoningShown);
+        item = lastItem(f);
+        panel = item->reasoningPanel();
+        QVERIFY(f.waitFor([&] { return lastItem(f)->height() > closedHeight; }));
+        item = lastItem(f);
+        panel = item->reasoningPanel();
+        QVERIFY(panel->isOpen());
+        QVERIFY(panel->textLabel()->isVisible());
+        QCOMPARE(panel->textLabel()->textFormat(), Qt::MarkdownText);
+        QVERIFY(!panel->textLabel()->accessibleName().isEmpty());
+        QVERIFY(panel->geometry().bottom() <= item->cardRect().top());
+        QVERIFY(f.screenshot(QStringLiteral("chat_reasoning_open_") + lang));
+
+        // Copy takes the answer alone.
+        QTest::mouseClick(item->copyButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Answer: one two three four"));
+    }
+};
+
+QTEST_MAIN(TestChatReasoning)
+#include "tst_chat_reasoning.moc"
