@@ -256,6 +256,42 @@ private slots:
         QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("count")).size(), 0);
     }
 
+    // A file of the layout before failed turns kept their error line: its copy is kept and its answers
+    // read as no failure; a failure stored afterwards comes back with its question, unindexed, and goes
+    // when the turn is asked again.
+    void answersOfAnOlderFileHaveNoFailureAndNewFailuresAreKept()
+    {
+        const std::vector<HistorySchema::Migration> &all = HistorySchema::migrations();
+        {
+            SqliteDb v5 = SqliteDb::open(path());
+            HistorySchema::migrate(v5, path(), {all.begin(), all.begin() + 5});
+            v5.exec("INSERT INTO conversations(id, uid, assistant, title, created_at, updated_at)"
+                    " VALUES(5, 'old', 'smart', 'rivers', 1, 1);"
+                    "INSERT INTO shown_messages(conversation_id, position, sender, content) VALUES(5, 0, 1, '');");
+        }
+        HistoryDatabase db = HistoryDatabase::open(path());
+        const QString copy = path() + QStringLiteral(".before-v6");
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(SqliteDb::open(copy, true).scalar("PRAGMA user_version").toInt(), 5);
+        QCOMPARE(db.loadByUid(QStringLiteral("old"))->shown.first().failure, std::nullopt);
+
+        StoredMessage lost{1, ""};
+        lost.failure = StoredFailure{"No internet connection", "how many rivers"};
+        StoredMessage cut{1, "Three"};
+        cut.failure = StoredFailure{"The answer was interrupted. Loading model", "Write the opening", true};
+        db.apply(conversation(QStringLiteral("failed"), {{0, "how many rivers"}, lost, cut}));
+        QCOMPARE(db.loadByUid(QStringLiteral("failed"))->shown, (QList<StoredMessage>{{0, "how many rivers"}, lost, cut}));
+        QCOMPARE(db.search(HistoryAssistant::smart, QStringLiteral("internet")).size(), 0);
+
+        HistoryChange retried = conversation(QStringLiteral("failed"), {{0, "how many rivers"}, {1, "Three rivers."}});
+        retried.shownKept = 1;
+        retried.shownAdded.removeFirst();
+        db.apply(retried);
+        const QList<StoredMessage> shown = db.loadByUid(QStringLiteral("failed"))->shown;
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().failure, std::nullopt);
+    }
+
     void migrationsCopyTheFileBeforeEachStep()
     {
         {

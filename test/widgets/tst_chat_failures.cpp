@@ -1,10 +1,12 @@
 #include "chat_screen_fixture.h"
+#include "data/history/history_store.h"
 #include "feature/chat/view/components/failure_line.h"
 #include "feature/chat/view/components/massage_list.h"
 #include "feature/chat/view/components/massage_text_view.h"
 #include "feature/chat/view/components/massages_view.h"
 #include "feature/chat/view/components/single_massage_view.h"
 
+#include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -89,6 +91,43 @@ private slots:
         QCOMPARE(item->failureLine()->text(), QStringLiteral("The answer was interrupted. Something went wrong ,please try again"));
         QVERIFY(item->failureLine()->geometry().top() >= item->cardRect().bottom());
         QVERIFY(f.screenshot(QStringLiteral("chat_failure_interrupted_en")));
+    }
+
+    // Reopened from the history, a failed turn shows the same error line, and its Retry asks the
+    // question again in the reopened chat.
+    void aReopenedConversationShowsItsFailedTurn()
+    {
+        ChatScreenFixture f(QStringLiteral("en"), false, false);
+        QVERIFY(f.waitOpened());
+        f.standIn.setFault(completions, QStringLiteral("server-error:llamacpp-loading"));
+        QVERIFY(f.ask(QStringLiteral("What is a sonnet?")));
+        const QString told = lastItem(f)->failureLine()->text();
+        QVERIFY(!told.isEmpty());
+        const qsizetype count = f.messages().size();
+
+        HistoryStore &store = f.harness->scope().historyStore();
+        QCoro::waitFor(store.settled());
+        const QList<ConversationSummary> rows = QCoro::waitFor(store.list(HistoryAssistant::smart));
+        QVERIFY(!rows.isEmpty());
+        const std::optional<StoredConversation> stored = QCoro::waitFor(store.load(rows.first().id));
+        QVERIFY(stored);
+        f.harness->app->navigator().pushReplacementNamed(
+            QStringLiteral("/ChatGPT"),
+            {{QStringLiteral("isPrivate"), false}, {QStringLiteral("resume"), QVariant::fromValue(*stored)}});
+        f.screen = qobject_cast<ChatGPT *>(f.harness->app->navigator().currentWidget());
+        QVERIFY(f.screen);
+        QCOMPARE(f.messages().size(), count);
+        QVERIFY(f.waitFor([&] { return lastItem(f) && lastItem(f)->failureLine()->isVisible(); }));
+        FailureLine *line = lastItem(f)->failureLine();
+        QCOMPARE(line->text(), told);
+        QVERIFY(line->retryButton()->isVisible());
+        QVERIFY(f.screenshot(QStringLiteral("chat_failure_reopened_en")));
+
+        f.standIn.setFault(completions, QString());
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QVERIFY(f.waitFor([&] { return f.isIdle() && f.messages().size() == count && !f.messages().last()->failure; }));
+        QCOMPARE(f.messages().last()->content, QStringLiteral("Answer: What is a sonnet?"));
+        QCOMPARE(f.messages().at(count - 2)->content, QStringLiteral("What is a sonnet?"));
     }
 };
 

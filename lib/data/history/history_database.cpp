@@ -137,14 +137,18 @@ void HistoryDatabase::apply(const HistoryChange &change)
             .run();
         SqliteStatement addShown = m_db.prepare(
             "INSERT INTO shown_messages(conversation_id, position, sender, content, lang, direction, answer_end,"
-            " reasoning, thought_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " reasoning, thought_ms, failure, failure_question, failure_is_system)"
+            " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         SqliteStatement addIndex = m_db.prepare("INSERT INTO message_index(rowid, body) VALUES(?, ?)");
         int position = change.shownKept;
         for (const StoredMessage &message : change.shownAdded) {
             addShown
                 .bindAll({id, position++, message.sender, message.content, message.lang,
                           message.direction ? QVariant(*message.direction) : QVariant(), message.end,
-                          message.reasoning, message.thoughtMs ? QVariant(*message.thoughtMs) : QVariant()})
+                          message.reasoning, message.thoughtMs ? QVariant(*message.thoughtMs) : QVariant(),
+                          message.failure ? QVariant(message.failure->text) : QVariant(),
+                          message.failure ? message.failure->question : QString(),
+                          message.failure && message.failure->isSystem})
                 .run();
             addIndex.bindAll({m_db.lastInsertId(), HistoryText::normalized(message.content)}).run();
         }
@@ -256,7 +260,8 @@ std::optional<StoredConversation> HistoryDatabase::loadRow(SqliteStatement &row)
     c.title = row.text(5);
     c.created = fromMs(row.integer(6));
     c.updated = fromMs(row.integer(7));
-    SqliteStatement shown = m_db.prepare("SELECT sender, content, lang, direction, answer_end, reasoning, thought_ms"
+    SqliteStatement shown = m_db.prepare("SELECT sender, content, lang, direction, answer_end, reasoning, thought_ms,"
+                                         " failure, failure_question, failure_is_system"
                                          " FROM shown_messages WHERE conversation_id = ? ORDER BY position");
     shown.bindAll({c.id});
     while (shown.step()) {
@@ -266,6 +271,8 @@ std::optional<StoredConversation> HistoryDatabase::loadRow(SqliteStatement &row)
         m.reasoning = shown.text(5);
         if (!shown.isNull(6))
             m.thoughtMs = shown.integer(6);
+        if (!shown.isNull(7))
+            m.failure = StoredFailure{shown.text(7), shown.text(8), shown.integer(9) != 0};
         c.shown.append(m);
     }
     SqliteStatement sent = m_db.prepare("SELECT role, content FROM sent_entries WHERE conversation_id = ?"

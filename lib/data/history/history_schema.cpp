@@ -79,11 +79,21 @@ void answerReasoning(SqliteDb &db)
             "ALTER TABLE shown_messages ADD COLUMN thought_ms INTEGER");
 }
 
+// A failed turn keeps its error line and the question its Retry asks again, so a reopened conversation
+// shows it as it was; NULL is no failure. Not indexed: it is not what was said.
+void answerFailures(SqliteDb &db)
+{
+    db.exec("ALTER TABLE shown_messages ADD COLUMN failure TEXT;"
+            "ALTER TABLE shown_messages ADD COLUMN failure_question TEXT NOT NULL DEFAULT '';"
+            "ALTER TABLE shown_messages ADD COLUMN failure_is_system INTEGER NOT NULL DEFAULT 0");
+}
+
 } // namespace
 
 const std::vector<Migration> &migrations()
 {
-    static const std::vector<Migration> steps{firstLayout, prefixIndex, longerPrefixIndex, answerEnds, answerReasoning};
+    static const std::vector<Migration> steps{firstLayout,     prefixIndex,     longerPrefixIndex,
+                                              answerEnds,      answerReasoning, answerFailures};
     return steps;
 }
 

@@ -9,8 +9,17 @@
 enum class HistoryAssistant { smart, private_ };
 QString historyAssistantName(HistoryAssistant assistant);
 
+// A turn that failed, as stored: the error line shown under the question and what its Retry asks.
+struct StoredFailure {
+    QString text;
+    QString question;
+    bool isSystem = false; // the question went as an instruction
+    bool operator==(const StoredFailure &) const = default;
+};
+
 // A shown message as stored: who wrote it, its text, its answer language, a flipped reading direction
-// for an answer the server cut, the finish reason that cut it, and a reasoning model's thinking.
+// for an answer the server cut, the finish reason that cut it, a reasoning model's thinking, and for a
+// failed answer its failure.
 struct StoredMessage {
     int sender = 0;
     QString content;
@@ -19,6 +28,7 @@ struct StoredMessage {
     QString end;                  // empty: the answer is whole; else "length" or "content_filter"
     QString reasoning;            // empty: no thinking came with it
     std::optional<qint64> thoughtMs;
+    std::optional<StoredFailure> failure;
     bool operator==(const StoredMessage &) const = default;
 };
 

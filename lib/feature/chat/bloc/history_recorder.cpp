@@ -25,12 +25,19 @@ QString titleOf(const ChatState &state)
     return {};
 }
 
+std::optional<StoredFailure> storedFailure(const std::optional<AnswerFailure> &failure)
+{
+    if (!failure)
+        return std::nullopt;
+    return StoredFailure{failure->text, failure->question, failure->isSystem};
+}
+
 } // namespace
 
 StoredMessage storedMessage(const ChatModel &model)
 {
     return {model.sender, model.content, model.lang ? langChatName(*model.lang) : QString(), directionOf(model),
-            answerEndName(model.end), model.reasoning, model.thoughtMs};
+            answerEndName(model.end), model.reasoning, model.thoughtMs, storedFailure(model.failure)};
 }
 
 ChatModelPtr chatModelFrom(const StoredMessage &message)
@@ -42,6 +49,8 @@ ChatModelPtr chatModelFrom(const StoredMessage &message)
     model->end = answerEndFromName(message.end);
     model->reasoning = message.reasoning;
     model->thoughtMs = message.thoughtMs;
+    if (message.failure)
+        model->failure = AnswerFailure{message.failure->text, message.failure->question, message.failure->isSystem};
     return model;
 }
 
