@@ -110,7 +110,9 @@ main_licences() {
     }' "$1"
 }
 
-if grep -qiE '^Format(-Specification)?:.*(copyright-format|dep-?5)' "$copyright"; then
+# A machine-readable copyright file names its format in its first field; older files spell that
+# field's name longer, so any "Format…:" field counts.
+if grep -qiE '^Format(-[a-z]+)?:.*(copyright-format|dep-?5)' "$copyright"; then
   verdicts=()
   summary=""
   while IFS= read -r licence; do

@@ -4,6 +4,9 @@
 #include "feature/chat/bloc/chat_bloc.h"
 #include "feature/chat/view/chat_gpt.h"
 #include "feature/chat/view/components/chat_events.h"
+#include "feature/chat/view/components/massage_list.h"
+#include "feature/chat/view/components/massages_view.h"
+#include "feature/chat/view/components/single_massage_view.h"
 #include "support/screen_harness.h"
 #include "support/stand_in.h"
 
@@ -44,6 +47,13 @@ struct ChatScreenFixture {
     const ChatState &state() const { return screen->chatBloc().state(); }
     QWidget *window() const { return harness->app.get(); }
     ChatWindows *windows() const { return screen->windows(); }
+    // The row of the newest message, laid out as it is on screen.
+    ChatMassageItem *lastShownItem() const
+    {
+        MassageList *list = windows()->massageView()->list();
+        list->flush();
+        return list->itemAt(list->entryCount() - 1);
+    }
     bool isIdle() const { return !state().isTyping && !state().isTypingFromStream; }
     const QList<ChatModelPtr> &messages() const
     {

@@ -1,10 +1,7 @@
 #include "chat_screen_fixture.h"
 #include "data/history/history_store.h"
 #include "feature/chat/view/components/failure_line.h"
-#include "feature/chat/view/components/massage_list.h"
 #include "feature/chat/view/components/massage_text_view.h"
-#include "feature/chat/view/components/massages_view.h"
-#include "feature/chat/view/components/single_massage_view.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -18,13 +15,6 @@ const QString completions = QStringLiteral("/v1/chat/completions");
 // A failed turn, as the person sees it: its error line under the question, with a Retry.
 class TestChatFailures : public QObject {
     Q_OBJECT
-
-    static MassageList *list(ChatScreenFixture &f) { return f.windows()->massageView()->list(); }
-    static ChatMassageItem *lastItem(ChatScreenFixture &f)
-    {
-        list(f)->flush();
-        return list(f)->itemAt(list(f)->entryCount() - 1);
-    }
 
 private slots:
     void aServerErrorStaysUnderTheQuestionWithARetry_data()
@@ -48,7 +38,7 @@ private slots:
         QVERIFY(f.ask(QStringLiteral("What is a sonnet?")));
         QVERIFY(f.messages().last()->failure);
 
-        ChatMassageItem *item = lastItem(f);
+        ChatMassageItem *item = f.lastShownItem();
         QVERIFY(item);
         FailureLine *line = item->failureLine();
         QVERIFY(line->isVisible());
@@ -85,7 +75,7 @@ private slots:
         const ChatModelPtr last = f.messages().last();
         QVERIFY(last->failure);
         QVERIFY(!last->content.isEmpty());
-        ChatMassageItem *item = lastItem(f);
+        ChatMassageItem *item = f.lastShownItem();
         QVERIFY(item->textView()->isVisible());
         QVERIFY(item->failureLine()->isVisible());
         QCOMPARE(item->failureLine()->text(), QStringLiteral("The answer was interrupted. Something went wrong ,please try again"));
@@ -101,7 +91,7 @@ private slots:
         QVERIFY(f.waitOpened());
         f.standIn.setFault(completions, QStringLiteral("server-error:llamacpp-loading"));
         QVERIFY(f.ask(QStringLiteral("What is a sonnet?")));
-        const QString told = lastItem(f)->failureLine()->text();
+        const QString told = f.lastShownItem()->failureLine()->text();
         QVERIFY(!told.isEmpty());
         const qsizetype count = f.messages().size();
 
@@ -117,8 +107,8 @@ private slots:
         f.screen = qobject_cast<ChatGPT *>(f.harness->app->navigator().currentWidget());
         QVERIFY(f.screen);
         QCOMPARE(f.messages().size(), count);
-        QVERIFY(f.waitFor([&] { return lastItem(f) && lastItem(f)->failureLine()->isVisible(); }));
-        FailureLine *line = lastItem(f)->failureLine();
+        QVERIFY(f.waitFor([&] { return f.lastShownItem() && f.lastShownItem()->failureLine()->isVisible(); }));
+        FailureLine *line = f.lastShownItem()->failureLine();
         QCOMPARE(line->text(), told);
         QVERIFY(line->retryButton()->isVisible());
         QVERIFY(f.screenshot(QStringLiteral("chat_failure_reopened_en")));

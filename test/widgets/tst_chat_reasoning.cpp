@@ -2,10 +2,7 @@
 // the keyboard, in Markdown and a muted colour; the answer's Copy takes the answer alone.
 #include "chat_screen_fixture.h"
 #include "feature/chat/view/components/chat_icons.h"
-#include "feature/chat/view/components/massage_list.h"
-#include "feature/chat/view/components/massages_view.h"
 #include "feature/chat/view/components/reasoning_panel.h"
-#include "feature/chat/view/components/single_massage_view.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,13 +16,6 @@ const QString completions = QStringLiteral("/v1/chat/completions");
 
 class TestChatReasoning : public QObject {
     Q_OBJECT
-
-    static MassageList *list(ChatScreenFixture &f) { return f.windows()->massageView()->list(); }
-    static ChatMassageItem *lastItem(ChatScreenFixture &f)
-    {
-        list(f)->flush();
-        return list(f)->itemAt(list(f)->entryCount() - 1);
-    }
 
 private slots:
     void theThinkingIsClosedAboveTheAnswerAndOpensFromTheKeyboard_data()
@@ -48,7 +38,7 @@ private slots:
         QVERIFY(answer->reasoning.contains(QLatin1String("counts to")));
         QVERIFY(answer->thoughtMs);
 
-        ChatMassageItem *item = lastItem(f);
+        ChatMassageItem *item = f.lastShownItem();
         QVERIFY(item);
         ReasoningPanel *panel = item->reasoningPanel();
         QVERIFY(panel->isVisible());
@@ -68,10 +58,10 @@ private slots:
         panel->toggle()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(panel->toggle(), Qt::Key_Space);
         QVERIFY(answer->reasoningShown);
-        item = lastItem(f);
+        item = f.lastShownItem();
         panel = item->reasoningPanel();
-        QVERIFY(f.waitFor([&] { return lastItem(f)->height() > closedHeight; }));
-        item = lastItem(f);
+        QVERIFY(f.waitFor([&] { return f.lastShownItem()->height() > closedHeight; }));
+        item = f.lastShownItem();
         panel = item->reasoningPanel();
         QVERIFY(panel->isOpen());
         QVERIFY(panel->textLabel()->isVisible());
